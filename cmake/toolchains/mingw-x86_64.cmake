@@ -1,0 +1,7 @@
+# Cross-compiling for 64-bit Windows with Debian's MinGW-w64. The -posix
+# compilers are used because the default (win32 thread model) ones have no
+# std::thread or std::mutex, which GoogleTest needs.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(LUMORA_MINGW_TRIPLE x86_64-w64-mingw32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
