@@ -14,7 +14,7 @@ packages=(
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix binutils-mingw-w64
   wine wine64
   xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
-  file
+  file python3
 )
 
 missing=()
