@@ -19,7 +19,7 @@ def main():
         inside = (x + 5, y + 5, x + w - 5, y + h - 5)
         colours = {shot.pixel(px, py) for px in range(inside[0], inside[2], 7) for py in range(inside[1], inside[3], 7)}
         assert len(colours) > 1, "the window shows a single flat colour: nothing was drawn"
-        s.xdotool("windowactivate", "--sync", window)
+        s.click(x + w // 2, y + 4)  # the title bar: focus without pressing a control
         s.key("alt+F4")
         code = s.wait_exit(proc, 15)
         assert code == 0, f"exit code {code}"
