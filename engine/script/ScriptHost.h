@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/script/Value.h"
+
+namespace engine::script {
+
+// What the action machine asks of the movie it runs in. The movie layer
+// implements it; clips are named by ClipRef and may be gone by the time a
+// call arrives, in which case the call does nothing and reads give
+// nothing.
+class ScriptHost {
+public:
+  virtual ~ScriptHost() = default;
+
+  // Output and requests to the outside world (recorded, never carried out
+  // by the engine itself).
+  virtual void trace(std::string_view text) = 0;
+  // method: 0 none, 1 GET, 2 POST.
+  virtual void getUrl(std::string_view url, std::string_view target, int method) = 0;
+  virtual void toggleQuality() {}
+  virtual void stopSounds() {}
+  // Milliseconds since the movie started, for GetTime.
+  virtual double elapsedMilliseconds() { return 0; }
+  // A pseudo-random number for RandomNumber; the host seeds it.
+  virtual uint32_t random() { return 0; }
+
+  // Timeline control of a clip. Frames are counted from 0.
+  virtual void play(ClipRef clip) = 0;
+  virtual void stop(ClipRef clip) = 0;
+  virtual void nextFrame(ClipRef clip) = 0;
+  virtual void prevFrame(ClipRef clip) = 0;
+  virtual void gotoFrame(ClipRef clip, int frame, bool play) = 0;
+  // False when the clip has no such label (nothing happens then).
+  virtual bool gotoLabel(ClipRef clip, std::string_view label, bool play) = 0;
+  // The frame a label names, or -1.
+  virtual int frameOfLabel(ClipRef clip, std::string_view label) = 0;
+  virtual int currentFrame(ClipRef clip) = 0;
+  virtual int totalFrames(ClipRef clip) = 0;
+  virtual int framesLoaded(ClipRef clip) = 0;
+
+  // The clip tree.
+  virtual bool exists(ClipRef clip) = 0;
+  virtual ClipRef root(ClipRef clip) = 0;
+  virtual ClipRef parent(ClipRef clip) = 0;
+  // A child by instance name (case-insensitive before SWF 7).
+  virtual ClipRef child(ClipRef clip, std::string_view name) = 0;
+  // "_level0.a.b", the dotted path Flash prints for a clip.
+  virtual std::string targetPath(ClipRef clip) = 0;
+  // "/a/b", the slash path of the _target property.
+  virtual std::string slashPath(ClipRef clip) = 0;
+
+  // Display properties by name ("_x", "_currentframe", ...): nullopt when
+  // the name is not a property of clips.
+  virtual std::optional<Value> getProperty(ClipRef clip, std::string_view name) = 0;
+  virtual bool setProperty(ClipRef clip, std::string_view name, const Value& value) = 0;
+
+  // Timeline variables of a clip.
+  virtual std::optional<Value> getVariable(ClipRef clip, std::string_view name) = 0;
+  virtual void setVariable(ClipRef clip, std::string_view name, Value value) = 0;
+
+  // Messages of the machine (a broken action record, a budget reached).
+  virtual void warn(std::string_view message) = 0;
+};
+
+}  // namespace engine::script

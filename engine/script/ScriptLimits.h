@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine::script {
+
+// Bounds on what a movie's scripts may take. A script that reaches one is
+// stopped with a message in the host's log, and the movie plays on, as
+// Flash does when it abandons a runaway script.
+struct ScriptLimits {
+  // Values on one block's stack.
+  static constexpr size_t kMaxStackDepth = 1 << 16;
+  // Actions run for one frame of the movie, every clip's scripts together
+  // (a runaway loop costs the host a fraction of a second, not a freeze).
+  static constexpr uint64_t kActionBudgetPerFrame = 8'000'000;
+  // Nested function calls and nested blocks (With, Try, SetTarget code).
+  static constexpr int kMaxCallDepth = 256;
+  // Frames a chain of gotos may enter for one queued action; each goto
+  // runs the target frame's actions, which may goto again.
+  static constexpr int kMaxGotoChain = 1000;
+  // Length of a string the machine builds by concatenation.
+  static constexpr size_t kMaxStringLength = size_t(1) << 24;
+};
+
+}  // namespace engine::script
