@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace engine::render {
+
+// The target of drawing: 32-bit premultiplied pixels (see Pixel.h), rows
+// top to bottom with no padding. Resizing keeps the allocation when the
+// new size fits, so a host that redraws at a steady size allocates nothing.
+class FrameBuffer {
+public:
+  FrameBuffer() = default;
+  FrameBuffer(int width, int height) { resize(width, height); }
+
+  // Sizes are clamped to 0..kMaxSide.
+  void resize(int width, int height);
+  void clear(uint32_t pixel);
+
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  uint32_t* row(int y) { return m_pixels.data() + size_t(y) * size_t(m_width); }
+  const uint32_t* row(int y) const { return m_pixels.data() + size_t(y) * size_t(m_width); }
+  uint32_t pixel(int x, int y) const { return row(y)[x]; }
+  uint32_t* data() { return m_pixels.data(); }
+  const uint32_t* data() const { return m_pixels.data(); }
+
+  static constexpr int kMaxSide = 16384;
+
+private:
+  int m_width = 0;
+  int m_height = 0;
+  std::vector<uint32_t> m_pixels;
+};
+
+} // namespace engine::render

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/render/Transform.h"
+
+namespace engine::render {
+
+enum class FillRule : uint8_t { EvenOdd, NonZero };
+
+// The coverage of one style in one pixel or span, 0..255.
+struct StyleCoverage {
+  uint16_t style;
+  uint16_t coverage;
+};
+
+// Scanline rasterizer with exact-area coverage for many fill styles at
+// once. See Rasterizer.cpp for the method.
+//
+// Use: reset() with the clip rectangle and the number of styles, add edges
+// in device pixels, then sweep() with a sink that receives, row by row and
+// left to right, single pixels on edges and spans between them, each with
+// the coverage of every style present there.
+class Rasterizer {
+public:
+  // Clip rectangle in pixels, [left, right) x [top, bottom); styles are
+  // 1..styleCount (0 means "no style" on an edge side).
+  void reset(int left, int top, int right, int bottom, int styleCount);
+
+  // An edge from p0 to p1: `right` gets +1 winding and `left` -1 (the
+  // movie's fill1 and fill0). Either may be 0.
+  void addLine(Point p0, Point p1, uint16_t left, uint16_t right);
+  // A quadratic curve, flattened so that no chord strays more than
+  // `tolerance` pixels from the curve.
+  void addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right);
+  // A closed polygon with one style on its inside (either orientation).
+  void addPolygon(const Point* points, size_t count, uint16_t style);
+
+  bool empty() const { return m_rowMin > m_rowMax; }
+
+  // Sink needs: void pixel(int x, int y, const StyleCoverage*, int n);
+  //             void span(int x0, int x1, int y, const StyleCoverage*, int n);
+  // Pixels and spans are inside the clip rectangle; coverage is never 0.
+  template <class Sink> void sweep(Sink& sink, FillRule rule, bool antiAlias);
+
+  // Coverage 0..255 of an accumulated winding value (see Rasterizer.cpp).
+  static uint16_t coverage(int64_t value, FillRule rule, bool antiAlias);
+
+private:
+  struct Cell {
+    uint32_t key;  // x << 16 | style, so sorting orders by x then style
+    int32_t cover;
+    int32_t area;
+  };
+
+  void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void rowSegment(int row, int32_t xa, int32_t ya, int32_t xb, int32_t yb);
+  void addPiece(int row, int x, int32_t cover, int32_t area);
+  void flush();
+
+  int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+  int m_styleCount = 0;
+  int m_rowMin = 0, m_rowMax = -1;
+  std::vector<std::vector<Cell>> m_rows;
+
+  // The cell being accumulated and the styles of the edge being added.
+  int m_curRow = -1, m_curX = 0;
+  int32_t m_curCover = 0, m_curArea = 0;
+  uint16_t m_left0 = 0, m_right1 = 0;
+
+  // Sweep state, indexed by style; kept between sweeps to avoid allocation.
+  std::vector<int32_t> m_acc;
+  std::vector<uint32_t> m_stamp;
+  uint32_t m_stampNow = 0;
+  std::vector<uint16_t> m_active;
+  std::vector<StyleCoverage> m_list;
+};
+
+inline uint16_t Rasterizer::coverage(int64_t value, FillRule rule, bool antiAlias) {
+  // value is in 1/(256 * 512) of a pixel: 1 << 17 is full coverage.
+  constexpr int64_t kFull = int64_t(1) << 17;
+  int64_t v = value < 0 ? -value : value;
+  if (rule == FillRule::EvenOdd) {
+    v &= 2 * kFull - 1;
+    if (v > kFull) v = 2 * kFull - v;
+  } else if (v > kFull) {
+    v = kFull;
+  }
+  if (!antiAlias) return v >= kFull / 2 ? 255 : 0;
+  return uint16_t((v * 255 + kFull / 2) >> 17);
+}
+
+template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool antiAlias) {
+  flush();
+  for (int row = m_rowMin; row <= m_rowMax; ++row) {
+    std::vector<Cell>& cells = m_rows[size_t(row)];
+    if (cells.empty()) continue;
+    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    const int y = m_top + row;
+    const size_t n = cells.size();
+    m_active.clear();
+    size_t i = 0;
+    while (i < n) {
+      const uint32_t cx = cells[i].key >> 16;
+      const int x = m_left + int(cx);
+      ++m_stampNow;
+      m_list.clear();
+      size_t j = i;
+      // Each style present at x: its own cells finish the pixel, then its
+      // total cover carries on to the right.
+      while (j < n && (cells[j].key >> 16) == cx) {
+        const uint32_t key = cells[j].key;
+        const uint16_t s = uint16_t(key & 0xFFFF);
+        int32_t cover = 0, area = 0;
+        for (; j < n && cells[j].key == key; ++j) {
+          cover += cells[j].cover;
+          area += cells[j].area;
+        }
+        const int32_t before = m_acc[s];
+        const int32_t after = before + cover;
+        m_acc[s] = after;
+        m_stamp[s] = m_stampNow;
+        if (uint16_t c = coverage(int64_t(after) * 512 - area, rule, antiAlias)) m_list.push_back({s, c});
+        if (before == 0 && after != 0) {
+          m_active.push_back(s);
+        } else if (before != 0 && after == 0) {
+          m_active.erase(std::find(m_active.begin(), m_active.end(), s));
+        }
+      }
+      // Styles already inside at x without an edge there cover it fully.
+      for (uint16_t s : m_active) {
+        if (m_stamp[s] == m_stampNow) continue;
+        if (uint16_t c = coverage(int64_t(m_acc[s]) * 512, rule, antiAlias)) m_list.push_back({s, c});
+      }
+      if (!m_list.empty()) sink.pixel(x, y, m_list.data(), int(m_list.size()));
+      const int next = j < n ? m_left + int(cells[j].key >> 16) : m_right;
+      if (next > x + 1 && !m_active.empty()) {
+        m_list.clear();
+        for (uint16_t s : m_active) {
+          if (uint16_t c = coverage(int64_t(m_acc[s]) * 512, rule, antiAlias)) m_list.push_back({s, c});
+        }
+        if (!m_list.empty()) sink.span(x + 1, next, y, m_list.data(), int(m_list.size()));
+      }
+      i = j;
+    }
+    // Paths cut by the right edge of the clip leave cover behind.
+    for (uint16_t s : m_active) m_acc[s] = 0;
+    for (const Cell& c : cells) m_acc[c.key & 0xFFFF] = 0;
+  }
+}
+
+} // namespace engine::render

@@ -1,0 +1,383 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/Pixel.h"
+
+// Index:
+//   sinks: where swept coverage goes (colour target, mask target)
+//   frame and masks
+//   shapes: fills, then strokes
+
+namespace engine::render {
+
+namespace {
+
+// Paints swept coverage onto the frame buffer, optionally through a mask.
+struct ColorSink {
+  FrameBuffer& fb;
+  const Paint* paints;
+  uint32_t* buffer;
+  const uint8_t* mask;  // one byte per frame buffer pixel, or null
+
+  uint32_t mixed(int x, int y, const StyleCoverage* list, int n) const {
+    if (n == 1) return pixel::scale(paints[list[0].style].at(x, y), list[0].coverage);
+    // Styles meeting in one pixel share it in proportion to coverage.
+    uint32_t a = 0, r = 0, g = 0, b = 0;
+    for (int i = 0; i < n; ++i) {
+      uint32_t p = pixel::scale(paints[list[i].style].at(x, y), list[i].coverage);
+      a += p >> 24;
+      r += (p >> 16) & 255;
+      g += (p >> 8) & 255;
+      b += p & 255;
+    }
+    a = std::min(a, 255u);
+    return pixel::pack(a, std::min(r, a), std::min(g, a), std::min(b, a));
+  }
+
+  void pixel(int x, int y, const StyleCoverage* list, int n) {
+    uint32_t src = mixed(x, y, list, n);
+    if (mask) src = pixel::scale(src, mask[size_t(y) * size_t(fb.width()) + size_t(x)]);
+    uint32_t& d = fb.row(y)[x];
+    d = pixel::over(src, d);
+  }
+
+  void span(int x0, int x1, int y, const StyleCoverage* list, int n) {
+    if (n != 1) {
+      for (int x = x0; x < x1; ++x) pixel(x, y, list, n);
+      return;
+    }
+    const Paint& p = paints[list[0].style];
+    const uint32_t cov = list[0].coverage;
+    const int len = x1 - x0;
+    uint32_t* d = fb.row(y) + x0;
+    if (mask) {
+      const uint8_t* m = mask + size_t(y) * size_t(fb.width()) + size_t(x0);
+      if (!p.isSolid()) p.fetch(x0, y, len, buffer);
+      for (int i = 0; i < len; ++i) {
+        if (!m[i]) continue;
+        uint32_t src = p.isSolid() ? p.color() : buffer[i];
+        d[i] = pixel::over(pixel::scale(src, (cov * m[i] + 127) / 255), d[i]);
+      }
+      return;
+    }
+    if (p.isSolid()) {
+      const uint32_t c = p.color();
+      if (cov == 255 && p.opaque()) {
+        std::fill_n(d, len, c);
+        return;
+      }
+      const uint32_t s = cov == 255 ? c : pixel::scale(c, cov);
+      const uint32_t keep = 255 - pixel::alpha(s);
+      for (int i = 0; i < len; ++i) d[i] = s + pixel::scale(d[i], keep);
+      return;
+    }
+    p.fetch(x0, y, len, buffer);
+    if (cov == 255) {
+      if (p.opaque()) {
+        std::memcpy(d, buffer, size_t(len) * sizeof(uint32_t));
+      } else {
+        for (int i = 0; i < len; ++i) d[i] = pixel::over(buffer[i], d[i]);
+      }
+      return;
+    }
+    for (int i = 0; i < len; ++i) d[i] = pixel::blend(buffer[i], d[i], cov);
+  }
+};
+
+// Adds swept coverage to a mask; colours do not matter.
+struct MaskSink {
+  uint8_t* alpha;
+  int stride;
+  int& x0;
+  int& y0;
+  int& x1;
+  int& y1;
+
+  static uint32_t total(const StyleCoverage* list, int n) {
+    uint32_t c = 0;
+    for (int i = 0; i < n; ++i) c += list[i].coverage;
+    return std::min(c, 255u);
+  }
+
+  void touch(int a, int b, int y) {
+    if (x0 >= x1) {
+      x0 = a; x1 = b; y0 = y; y1 = y + 1;
+      return;
+    }
+    x0 = std::min(x0, a); x1 = std::max(x1, b);
+    y0 = std::min(y0, y); y1 = std::max(y1, y + 1);
+  }
+
+  void put(uint8_t& m, uint32_t c) { m = uint8_t(m + (c * (255u - m) + 127) / 255); }
+
+  void pixel(int x, int y, const StyleCoverage* list, int n) {
+    put(alpha[size_t(y) * size_t(stride) + size_t(x)], total(list, n));
+    touch(x, x + 1, y);
+  }
+
+  void span(int xa, int xb, int y, const StyleCoverage* list, int n) {
+    uint32_t c = total(list, n);
+    uint8_t* m = alpha + size_t(y) * size_t(stride);
+    if (c == 255) std::memset(m + xa, 255, size_t(xb - xa));
+    else for (int x = xa; x < xb; ++x) put(m[x], c);
+    touch(xa, xb, y);
+  }
+};
+
+} // namespace
+
+// ---- frame and masks --------------------------------------------------
+
+void Renderer::begin(FrameBuffer& target, Quality quality) {
+  m_target = &target;
+  m_quality = quality;
+  m_antiAlias = quality != Quality::Low;
+  m_tolerance = m_antiAlias ? 0.1 : 0.25;
+  if (m_span.size() < size_t(target.width())) m_span.resize(size_t(target.width()));
+  m_maskCount = 0;
+  m_defining = false;
+  m_ignoredMasks = 0;
+}
+
+void Renderer::end() {
+  while (m_maskCount > 0) popMask();
+  m_ignoredMasks = 0;
+  m_target = nullptr;
+}
+
+Renderer::Clip Renderer::currentClip() const {
+  Clip c{0, 0, m_target ? m_target->width() : 0, m_target ? m_target->height() : 0};
+  if (m_maskCount > 0 && !m_defining) {
+    const MaskLevel& l = m_masks[m_maskCount - 1];
+    c = {std::max(c.x0, l.x0), std::max(c.y0, l.y0), std::min(c.x1, l.x1), std::min(c.y1, l.y1)};
+  }
+  return c;
+}
+
+const uint8_t* Renderer::activeMask() const {
+  if (m_maskCount == 0 || m_defining) return nullptr;
+  return m_masks[m_maskCount - 1].alpha.data();
+}
+
+void Renderer::beginMask() {
+  if (!m_target) return;
+  if (m_defining) {
+    // A mask inside a mask's own content adds nothing to its shape.
+    ++m_ignoredMasks;
+    return;
+  }
+  if (m_masks.size() <= m_maskCount) m_masks.emplace_back();
+  MaskLevel& l = m_masks[m_maskCount++];
+  size_t need = size_t(m_target->width()) * size_t(m_target->height());
+  if (l.alpha.size() < need) l.alpha.resize(need, 0);
+  l.x0 = l.y0 = l.x1 = l.y1 = 0;
+  m_defining = true;
+}
+
+void Renderer::endMask() {
+  if (m_ignoredMasks > 0 || !m_defining) return;
+  m_defining = false;
+  if (m_maskCount < 2) return;
+  // Inside an outer mask: keep only what both allow.
+  MaskLevel& l = m_masks[m_maskCount - 1];
+  const MaskLevel& parent = m_masks[m_maskCount - 2];
+  const size_t stride = size_t(m_target->width());
+  for (int y = l.y0; y < l.y1; ++y) {
+    uint8_t* m = l.alpha.data() + size_t(y) * stride;
+    const uint8_t* p = parent.alpha.data() + size_t(y) * stride;
+    for (int x = l.x0; x < l.x1; ++x) m[x] = uint8_t((m[x] * p[x] + 127) / 255);
+  }
+  l.x0 = std::max(l.x0, parent.x0);
+  l.y0 = std::max(l.y0, parent.y0);
+  l.x1 = std::min(l.x1, parent.x1);
+  l.y1 = std::min(l.y1, parent.y1);
+}
+
+void Renderer::popMask() {
+  if (m_ignoredMasks > 0) {
+    --m_ignoredMasks;
+    return;
+  }
+  if (m_maskCount == 0) return;
+  MaskLevel& l = m_masks[--m_maskCount];
+  // Only the written rectangle can be non-zero: endMask narrows it only
+  // where the outer mask had already zeroed the values.
+  const size_t stride = size_t(m_target->width());
+  for (int y = l.y0; y < l.y1; ++y) {
+    std::memset(l.alpha.data() + size_t(y) * stride + size_t(l.x0), 0, size_t(l.x1 - l.x0));
+  }
+  l.x0 = l.y0 = l.x1 = l.y1 = 0;
+  m_defining = false;
+}
+
+void Renderer::fillRect(int x0, int y0, int x1, int y1, uint32_t color) {
+  if (!m_target) return;
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, m_target->width());
+  y1 = std::min(y1, m_target->height());
+  for (int y = y0; y < y1; ++y) {
+    uint32_t* d = m_target->row(y);
+    if (pixel::alpha(color) == 255) std::fill(d + x0, d + x1, color);
+    else for (int x = x0; x < x1; ++x) d[x] = pixel::over(color, d[x]);
+  }
+}
+
+// ---- shapes -----------------------------------------------------------
+
+void Renderer::drawShape(const Shape& shape, const Transform& m, const ColorTransform& cx) {
+  if (!m_target || shape.layers.empty()) return;
+  if (!m_defining && cx.mulA <= 0 && cx.addA <= 0) return;  // fully transparent
+  Clip clip = currentClip();
+  if (clip.empty()) return;
+  if (shape.xMin < shape.xMax || shape.yMin < shape.yMax) {
+    Point c[4] = {m.apply(shape.xMin, shape.yMin), m.apply(shape.xMax, shape.yMin), m.apply(shape.xMin, shape.yMax),
+                  m.apply(shape.xMax, shape.yMax)};
+    double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const Point& p : c) {
+      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    }
+    // Hairlines and the one-pixel minimum reach past the twips bounds.
+    auto lo = [](double v, int limit) { return v < limit ? limit : int(std::floor(v)) - 2; };
+    auto hi = [](double v, int limit) { return v > limit ? limit : int(std::ceil(v)) + 2; };
+    clip = {std::max(clip.x0, lo(x0, clip.x0)), std::max(clip.y0, lo(y0, clip.y0)),
+            std::min(clip.x1, hi(x1, clip.x1)), std::min(clip.y1, hi(y1, clip.y1))};
+    if (!(x1 >= x0) || !(y1 >= y0) || clip.empty()) return;
+  }
+  const FillRule rule = shape.nonZero ? FillRule::NonZero : FillRule::EvenOdd;
+  for (const ShapeLayer& layer : shape.layers) {
+    drawLayer(layer, m, cx, rule, clip);
+    drawStrokes(layer, m, cx, clip);
+  }
+}
+
+void Renderer::sweep(FillRule rule) {
+  if (m_defining) {
+    MaskLevel& l = m_masks[m_maskCount - 1];
+    MaskSink sink{l.alpha.data(), m_target->width(), l.x0, l.y0, l.x1, l.y1};
+    m_raster.sweep(sink, rule, m_antiAlias);
+  } else {
+    ColorSink sink{*m_target, m_paints.data(), m_span.data(), activeMask()};
+    m_raster.sweep(sink, rule, m_antiAlias);
+  }
+}
+
+void Renderer::drawLayer(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, FillRule rule,
+                         Clip clip) {
+  if (layer.fills.empty()) return;
+  const int styles = int(std::min<size_t>(layer.fills.size(), 0xFFFF));
+  m_raster.reset(clip.x0, clip.y0, clip.x1, clip.y1, styles);
+  for (const Edge& e : layer.edges) {
+    if (e.fill0 == e.fill1) continue;
+    Point p0 = m.apply(e.x0, e.y0), p1 = m.apply(e.x1, e.y1);
+    if (e.curve) m_raster.addQuad(p0, m.apply(e.cx, e.cy), p1, m_tolerance, e.fill0, e.fill1);
+    else m_raster.addLine(p0, p1, e.fill0, e.fill1);
+  }
+  if (m_raster.empty()) return;
+  if (!m_defining) {
+    if (m_paints.size() < size_t(styles) + 1) m_paints.resize(size_t(styles) + 1);
+    const bool smooth = m_quality >= Quality::High;
+    for (int i = 0; i < styles; ++i) m_paints[size_t(i) + 1].prepare(layer.fills[size_t(i)], m, cx, smooth);
+  }
+  sweep(rule);
+}
+
+void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, Clip clip) {
+  const size_t lines = std::min<size_t>(layer.lines.size(), 0xFFFF);
+  if (lines == 0) return;
+  // Group the edges by line style, keeping their order.
+  m_lineStart.assign(lines + 2, 0);
+  for (const Edge& e : layer.edges) {
+    if (e.line > 0 && e.line <= lines) ++m_lineStart[e.line + 1];
+  }
+  for (size_t i = 1; i < m_lineStart.size(); ++i) m_lineStart[i] += m_lineStart[i - 1];
+  m_lineOrder.resize(m_lineStart.back());
+  for (uint32_t i = 0; i < layer.edges.size(); ++i) {
+    uint16_t l = layer.edges[i].line;
+    if (l > 0 && l <= lines) m_lineOrder[m_lineStart[l]++] = i;
+  }
+  // m_lineStart[l] now ends group l; group l begins where l - 1 ends.
+  const double mean = m.meanScale();
+  if (!(mean > 0) || !std::isfinite(mean)) return;
+  const double shapeTolerance = m_tolerance / std::max(m.maxScale(), 1e-9);
+
+  for (size_t l = 1; l <= lines; ++l) {
+    const uint32_t first = m_lineStart[l - 1], last = m_lineStart[l];
+    if (first == last) continue;
+    const LineStyle& ls = layer.lines[l - 1];
+    double device;
+    if (ls.width == 0) device = 1;
+    else if (ls.noHScale && ls.noVScale) device = ls.width / 20.0 * m_stageScale;
+    else if (ls.noHScale) device = ls.width * m.scaleY();
+    else if (ls.noVScale) device = ls.width * m.scaleX();
+    else device = ls.width * mean;
+    device = std::max(device, 1.0);
+    Stroker::Style style;
+    style.halfWidth = device / 2 / mean;
+    style.startCap = ls.startCap;
+    style.endCap = ls.endCap;
+    style.join = ls.join;
+    style.miterLimit = ls.miterLimit;
+    style.tolerance = shapeTolerance;
+
+    m_stroker.clear();
+    m_polyline.clear();
+    m_corners.clear();
+    int32_t lastX = 0, lastY = 0;
+    auto flushPolyline = [&] {
+      if (m_polyline.empty()) return;
+      const Point& a = m_polyline.front();
+      const Point& b = m_polyline.back();
+      bool closed = !ls.noClose && m_polyline.size() > 2 && a.x == b.x && a.y == b.y;
+      m_stroker.addPolyline(style, m_polyline.data(), m_corners.data(), m_polyline.size(), closed);
+      m_polyline.clear();
+      m_corners.clear();
+    };
+    for (uint32_t k = first; k < last; ++k) {
+      const Edge& e = layer.edges[m_lineOrder[k]];
+      if (!m_polyline.empty() && (e.x0 != lastX || e.y0 != lastY)) flushPolyline();
+      if (m_polyline.empty()) {
+        m_polyline.push_back({double(e.x0), double(e.y0)});
+        m_corners.push_back(1);
+      }
+      if (e.curve) {
+        double ddx = e.x0 - 2.0 * e.cx + e.x1, ddy = e.y0 - 2.0 * e.cy + e.y1;
+        double segs = std::ceil(std::sqrt(std::sqrt(ddx * ddx + ddy * ddy) / (4 * shapeTolerance)));
+        int n = std::isfinite(segs) ? int(std::clamp(segs, 1.0, 256.0)) : 1;
+        for (int i = 1; i < n; ++i) {
+          double t = double(i) / n, u = 1 - t;
+          m_polyline.push_back({u * u * e.x0 + 2 * u * t * e.cx + t * t * e.x1, u * u * e.y0 + 2 * u * t * e.cy + t * t * e.y1});
+          m_corners.push_back(0);
+        }
+      }
+      m_polyline.push_back({double(e.x1), double(e.y1)});
+      m_corners.push_back(1);
+      lastX = e.x1;
+      lastY = e.y1;
+    }
+    flushPolyline();
+    if (m_stroker.polygonCount() == 0) continue;
+
+    m_raster.reset(clip.x0, clip.y0, clip.x1, clip.y1, 1);
+    for (size_t i = 0; i < m_stroker.polygonCount(); ++i) {
+      size_t count = 0;
+      const Point* poly = m_stroker.polygon(i, count);
+      m_devicePoly.resize(count);
+      for (size_t j = 0; j < count; ++j) m_devicePoly[j] = m.apply(poly[j]);
+      m_raster.addPolygon(m_devicePoly.data(), count, 1);
+    }
+    if (m_raster.empty()) continue;
+    if (!m_defining) {
+      if (m_paints.size() < 2) m_paints.resize(2);
+      if (ls.hasFill) m_paints[1].prepare(ls.fill, m, cx, m_quality >= Quality::High);
+      else m_paints[1].prepareSolid(pixel::premultiply(cx.apply(ls.color)));
+    }
+    sweep(FillRule::NonZero);
+  }
+}
+
+} // namespace engine::render

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/ColorTransform.h"
+#include "engine/render/FrameBuffer.h"
+#include "engine/render/Paint.h"
+#include "engine/render/Rasterizer.h"
+#include "engine/render/Shape.h"
+#include "engine/render/Stroker.h"
+#include "engine/render/Transform.h"
+
+namespace engine::render {
+
+// The movie's quality levels: Low draws without anti-aliasing, Medium
+// anti-aliases, High and Best also smooth bitmaps that ask for it.
+enum class Quality : uint8_t { Low, Medium, High, Best };
+
+// Draws shapes into a frame buffer, with colour transforms and masks.
+// Every buffer it needs is a member that keeps its size between frames,
+// so a steady stream of frames allocates nothing.
+//
+// Masks: beginMask() starts a mask; shapes drawn until endMask() add to it
+// (their colours are ignored, their coverage counts). Then everything
+// drawn is clipped by that mask, and by the masks around it, until
+// popMask(). Masks nest.
+class Renderer {
+public:
+  void begin(FrameBuffer& target, Quality quality);
+  void end();
+
+  // toDevice maps the shape's twips to device pixels. stageScale is the
+  // device pixels per stage pixel, for strokes that do not scale.
+  void drawShape(const Shape& shape, const Transform& toDevice, const ColorTransform& cx);
+  void setStageScale(double pixelsPerStagePixel) { m_stageScale = pixelsPerStagePixel; }
+
+  void beginMask();
+  void endMask();
+  void popMask();
+  int maskDepth() const { return int(m_maskCount); }
+
+  // Fills a device rectangle with a colour (the stage background).
+  void fillRect(int x0, int y0, int x1, int y1, uint32_t premultiplied);
+
+  Quality quality() const { return m_quality; }
+  FrameBuffer* target() const { return m_target; }
+
+private:
+  struct MaskLevel {
+    std::vector<uint8_t> alpha;
+    // The rectangle written so far (empty when x0 >= x1).
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  };
+
+  struct Clip {
+    int x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+  };
+
+  Clip currentClip() const;
+  void drawLayer(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, FillRule rule, Clip clip);
+  void drawStrokes(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, Clip clip);
+  void sweep(FillRule rule);
+  const uint8_t* activeMask() const;
+
+  FrameBuffer* m_target = nullptr;
+  Quality m_quality = Quality::High;
+  double m_stageScale = 1;
+  bool m_antiAlias = true;
+  double m_tolerance = 0.1;
+
+  Rasterizer m_raster;
+  Stroker m_stroker;
+  std::vector<Paint> m_paints;
+  std::vector<uint32_t> m_span;
+  std::vector<Point> m_polyline;
+  std::vector<uint8_t> m_corners;
+  std::vector<uint32_t> m_lineOrder;
+  std::vector<uint32_t> m_lineStart;
+  std::vector<Point> m_devicePoly;
+
+  std::vector<MaskLevel> m_masks;
+  size_t m_maskCount = 0;
+  // Levels still being drawn into (the top ones) versus in force.
+  bool m_defining = false;
+  int m_ignoredMasks = 0;
+};
+
+} // namespace engine::render

@@ -1,0 +1,230 @@
+#include "engine/render/Rasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/render/ReferenceRasterizer.h"
+
+namespace engine::render {
+namespace {
+
+// Collects swept coverage into one plane per style.
+struct CoverageGrid {
+  int width, height, styles;
+  std::vector<uint16_t> cov;
+  CoverageGrid(int w, int h, int s) : width(w), height(h), styles(s), cov(size_t(w * h * (s + 1)), 0) {}
+  uint16_t& at(int s, int x, int y) { return cov[size_t((s * height + y) * width + x)]; }
+  void pixel(int x, int y, const StyleCoverage* list, int n) {
+    for (int i = 0; i < n; ++i) at(list[i].style, x, y) += list[i].coverage;
+  }
+  void span(int x0, int x1, int y, const StyleCoverage* list, int n) {
+    for (int x = x0; x < x1; ++x) pixel(x, y, list, n);
+  }
+};
+
+void addPolygon(Rasterizer& r, const std::vector<Point>& pts, uint16_t style) { r.addPolygon(pts.data(), pts.size(), style); }
+
+CoverageGrid sweepPolygons(int w, int h, const std::vector<std::vector<Point>>& polys, FillRule rule, bool aa = true) {
+  Rasterizer r;
+  r.reset(0, 0, w, h, 1);
+  for (const auto& p : polys) addPolygon(r, p, 1);
+  CoverageGrid g(w, h, 1);
+  r.sweep(g, rule, aa);
+  return g;
+}
+
+TEST(Rasterizer, CoverageOfTinyShapes) {
+  struct Case {
+    const char* name;
+    std::vector<Point> poly;
+    std::vector<uint16_t> expected;  // 3x3 pixels, row by row
+  };
+  const Case cases[] = {
+      {"unit square on the grid", {{1, 1}, {2, 1}, {2, 2}, {1, 2}}, {0, 0, 0, 0, 255, 0, 0, 0, 0}},
+      {"unit square across four pixels", {{0.5, 0.5}, {1.5, 0.5}, {1.5, 1.5}, {0.5, 1.5}},
+       {64, 64, 0, 64, 64, 0, 0, 0, 0}},
+      {"half pixel wide bar", {{1, 0}, {1.5, 0}, {1.5, 3}, {1, 3}}, {0, 128, 0, 0, 128, 0, 0, 128, 0}},
+      {"diagonal halves a pixel", {{0, 0}, {1, 0}, {0, 1}}, {128, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"quarter-pixel sliver", {{2, 2}, {2.25, 2}, {2.25, 3}, {2, 3}}, {0, 0, 0, 0, 0, 0, 0, 0, 64}},
+  };
+  for (const Case& c : cases) {
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+      CoverageGrid g = sweepPolygons(3, 3, {c.poly}, rule);
+      for (int i = 0; i < 9; ++i) {
+        EXPECT_NEAR(g.at(1, i % 3, i / 3), c.expected[size_t(i)], 1) << c.name << " pixel " << i;
+      }
+    }
+  }
+}
+
+TEST(Rasterizer, FillRulesDifferOnlyWhereWindingExceedsOne) {
+  // Two overlapping squares drawn the same way round: the overlap has
+  // winding 2, filled by non-zero and empty under even-odd.
+  std::vector<Point> a = {{0, 0}, {6, 0}, {6, 6}, {0, 6}}, b = {{3, 3}, {9, 3}, {9, 9}, {3, 9}};
+  CoverageGrid nz = sweepPolygons(10, 10, {a, b}, FillRule::NonZero);
+  CoverageGrid eo = sweepPolygons(10, 10, {a, b}, FillRule::EvenOdd);
+  EXPECT_EQ(nz.at(1, 4, 4), 255);
+  EXPECT_EQ(eo.at(1, 4, 4), 0);
+  for (auto [x, y] : {std::pair{1, 1}, {7, 7}, {1, 7}}) {
+    uint16_t expected = (x < 6 && y < 6) || (x >= 3 && y >= 3) ? 255 : 0;
+    EXPECT_EQ(nz.at(1, x, y), expected) << x << "," << y;
+    EXPECT_EQ(eo.at(1, x, y), expected) << x << "," << y;
+  }
+}
+
+TEST(Rasterizer, WithoutAntiAliasingCoverageIsAllOrNothing) {
+  CoverageGrid g = sweepPolygons(3, 3, {{{0.3, 0.3}, {2.4, 0.3}, {2.4, 2.8}, {0.3, 2.8}}}, FillRule::NonZero, false);
+  for (uint16_t c : g.cov) EXPECT_TRUE(c == 0 || c == 255);
+  EXPECT_EQ(g.at(1, 1, 0), 255);  // 70% covered
+  EXPECT_EQ(g.at(1, 0, 0), 0);    // 49% covered
+  EXPECT_EQ(g.at(1, 1, 1), 255);
+  EXPECT_EQ(g.at(1, 2, 2), 0);    // 32% covered
+}
+
+TEST(Rasterizer, SharedEdgeCoveragesAddUpToOne) {
+  // A square split by a diagonal into fill 1 (right of travel) and fill 2:
+  // one edge carries both styles, as in the movie's shapes.
+  Rasterizer r;
+  r.reset(0, 0, 8, 8, 2);
+  r.addLine({1, 1}, {7, 1}, 0, 1);
+  r.addLine({7, 1}, {7, 7}, 0, 1);
+  r.addLine({7, 7}, {1, 1}, 2, 1);  // the shared diagonal
+  r.addLine({7, 7}, {1, 7}, 0, 2);
+  r.addLine({1, 7}, {1, 1}, 0, 2);
+  CoverageGrid g(8, 8, 2);
+  r.sweep(g, FillRule::EvenOdd, true);
+  for (int y = 1; y < 7; ++y) {
+    for (int x = 1; x < 7; ++x) {
+      EXPECT_NEAR(g.at(1, x, y) + g.at(2, x, y), 255, 1) << x << "," << y;
+    }
+  }
+  EXPECT_NEAR(g.at(1, 3, 3), 128, 1);  // on the diagonal
+  EXPECT_EQ(g.at(1, 5, 2), 255);
+  EXPECT_EQ(g.at(2, 2, 5), 255);
+}
+
+TEST(Rasterizer, ClippingKeepsWhatIsInsideAndWindingFromTheLeft) {
+  // A square much larger than the clip, whose left and top sides are far
+  // outside: everything inside the clip is covered.
+  Rasterizer r;
+  r.reset(10, 20, 30, 40, 1);
+  std::vector<Point> big = {{-1e6, -1e6}, {25.5, -1e6}, {25.5, 1e6}, {-1e6, 1e6}};
+  addPolygon(r, big, 1);
+  struct Sink {
+    int count = 0, partial = 0, minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+    void pixel(int x, int y, const StyleCoverage* l, int n) { span(x, x + 1, y, l, n); }
+    void span(int x0, int x1, int y, const StyleCoverage* l, int) {
+      count += x1 - x0;
+      if (l[0].coverage != 255) partial += x1 - x0;
+      minX = std::min(minX, x0); maxX = std::max(maxX, x1);
+      minY = std::min(minY, y); maxY = std::max(maxY, y + 1);
+    }
+  } sink;
+  r.sweep(sink, FillRule::NonZero, true);
+  EXPECT_EQ(sink.minX, 10);
+  EXPECT_EQ(sink.maxX, 26);
+  EXPECT_EQ(sink.minY, 20);
+  EXPECT_EQ(sink.maxY, 40);
+  EXPECT_EQ(sink.count, 16 * 20);
+  EXPECT_EQ(sink.partial, 20);  // the half-covered column at x = 25
+}
+
+TEST(Rasterizer, MatchesReferenceOnRandomShapes) {
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<double> coord(-4, 36);
+  for (int trial = 0; trial < 40; ++trial) {
+    const int w = 32, h = 24, styles = 3;
+    Rasterizer fast;
+    ReferenceRasterizer ref;
+    fast.reset(0, 0, w, h, styles);
+    ref.reset(w, h, styles);
+    // Random closed polygons, each edge with random styles either side:
+    // not a sensible shape, which is the point.
+    for (int poly = 0; poly < 3; ++poly) {
+      int n = 3 + int(rng() % 6);
+      std::vector<Point> pts;
+      for (int i = 0; i < n; ++i) pts.push_back({coord(rng), coord(rng) * 0.75});
+      uint16_t left = uint16_t(rng() % (styles + 1)), right = uint16_t(rng() % (styles + 1));
+      for (int i = 0; i < n; ++i) {
+        fast.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], left, right);
+        ref.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], left, right);
+      }
+    }
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+      CoverageGrid g(w, h, styles);
+      Rasterizer copy = fast;
+      copy.sweep(g, rule, true);
+      int worst = 0;
+      for (int s = 1; s <= styles; ++s) {
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) worst = std::max(worst, std::abs(int(g.at(s, x, y)) - int(ref.coverage(s, x, y, rule, true))));
+        }
+      }
+      // Edges are snapped to 1/256 pixel; a pixel crossed by a few edges
+      // may differ by a couple of levels.
+      EXPECT_LE(worst, 3) << "trial " << trial << " rule " << int(rule);
+    }
+  }
+}
+
+TEST(Rasterizer, ExtremeCoordinatesAreHarmless) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const double big = 1e300;
+  Rasterizer r;
+  r.reset(0, 0, 64, 64, 2);
+  auto start = std::chrono::steady_clock::now();
+  r.addLine({-big, -big}, {big, big}, 1, 2);
+  r.addLine({nan, 0}, {10, 10}, 0, 1);
+  r.addLine({0, -inf}, {10, inf}, 0, 1);
+  r.addLine({2e9, 5}, {-2e9, 60}, 2, 0);
+  r.addQuad({-1e12, 0}, {1e12, 1e12}, {5, 63}, 0.1, 0, 1);
+  r.addQuad({0, 0}, {nan, 1}, {5, 63}, 0.1, 0, 1);
+  r.addQuad({3, 3}, {1e15, -1e15}, {4, 60}, 0.1, 1, 2);
+  CoverageGrid g(64, 64, 2);
+  r.sweep(g, FillRule::NonZero, true);
+  for (uint16_t c : g.cov) EXPECT_LE(c, 255 * 8);  // sane, whatever the shape
+  // Flattening is capped, so even absurd curves stay cheap.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST(Rasterizer, CurvesFollowTheCurveAtAnyScale) {
+  // A disc of radius 100 from four quadratic arcs, viewed at 1x and 50x:
+  // the fraction of covered area in a window near the rim matches the true
+  // circle within a tolerance set by the 0.1-pixel flattening.
+  for (double scale : {1.0, 50.0}) {
+    Rasterizer r;
+    const int w = 64;
+    // Window of w x w device pixels at the right end of the circle.
+    double cx = -100 * scale + w / 2.0, cy = w / 2.0;
+    r.reset(0, 0, w, w, 1);
+    const double k = std::tan(M_PI / 8);  // control offset for 45-degree arcs
+    for (int i = 0; i < 8; ++i) {
+      double a0 = i * M_PI / 4, a1 = (i + 1) * M_PI / 4, am = (a0 + a1) / 2;
+      double rr = 100 * scale, rc = rr / std::cos(M_PI / 8);
+      (void)k;
+      r.addQuad({cx + rr * std::cos(a0), cy + rr * std::sin(a0)}, {cx + rc * std::cos(am), cy + rc * std::sin(am)},
+                {cx + rr * std::cos(a1), cy + rr * std::sin(a1)}, 0.1, 0, 1);
+    }
+    CoverageGrid g(w, w, 1);
+    r.sweep(g, FillRule::NonZero, true);
+    int worst = 0;
+    for (int y = 0; y < w; ++y) {
+      for (int x = 0; x < w; ++x) {
+        double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - 100 * scale;
+        // Well inside or outside the rim (beyond the flattening error and
+        // the quadratic approximation of the arc), coverage is exact.
+        double slack = 1.0 + 0.0003 * 100 * scale;
+        if (d < -slack) worst = std::max(worst, 255 - g.at(1, x, y));
+        if (d > slack) worst = std::max(worst, int(g.at(1, x, y)));
+      }
+    }
+    EXPECT_LE(worst, 2) << "scale " << scale;
+  }
+}
+
+} // namespace
+} // namespace engine::render
