@@ -1,0 +1,82 @@
+#include "GoldenImage.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/media/PngCodec.h"
+#include "engine/render/Pixel.h"
+
+namespace engine::render::testing {
+
+std::string hostPath(const std::string& path) {
+#ifdef _WIN32
+  if (!path.empty() && path[0] == '/') return "Z:" + path;
+#endif
+  return path;
+}
+
+bool readPng(const std::string& path, FrameBuffer& out, std::string& error) {
+  std::ifstream in(hostPath(path), std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path;
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Bitmap bmp;
+  if (!media::PngCodec::decode(bytes, bmp, error)) return false;
+  out.resize(bmp.width, bmp.height);
+  std::copy(bmp.pixels.begin(), bmp.pixels.end(), out.data());
+  return true;
+}
+
+bool writePng(const std::string& path, const FrameBuffer& frame) {
+  std::vector<uint8_t> bytes = media::PngCodec::encode(frame.width(), frame.height(), frame.data());
+  std::ofstream out(hostPath(path), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+int countOutliers(const FrameBuffer& a, const FrameBuffer& b, int tolerance) {
+  int outliers = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      Rgba p = pixel::unpremultiply(a.pixel(x, y)), q = pixel::unpremultiply(b.pixel(x, y));
+      outliers += std::abs(p.r - q.r) > tolerance;
+      outliers += std::abs(p.g - q.g) > tolerance;
+      outliers += std::abs(p.b - q.b) > tolerance;
+      outliers += std::abs(p.a - q.a) > tolerance;
+    }
+  }
+  return outliers;
+}
+
+::testing::AssertionResult matchesGolden(const FrameBuffer& frame, const std::string& name, int tolerance,
+                                         int maxOutliers) {
+  const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).find_last_of("/\\") + 1) + "golden/";
+  const std::string path = dir + name + ".png";
+  const char* update = std::getenv("LUMORA_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    if (!writePng(path, frame)) return ::testing::AssertionFailure() << "cannot write " << path;
+    return ::testing::AssertionSuccess() << "wrote " << path;
+  }
+  FrameBuffer golden;
+  std::string error;
+  if (!readPng(path, golden, error)) {
+    return ::testing::AssertionFailure() << error << " (run with LUMORA_UPDATE_GOLDEN=1 to create it)";
+  }
+  if (golden.width() != frame.width() || golden.height() != frame.height()) {
+    return ::testing::AssertionFailure() << name << ": size " << frame.width() << "x" << frame.height()
+                                         << " differs from the golden's " << golden.width() << "x" << golden.height();
+  }
+  int outliers = countOutliers(frame, golden, tolerance);
+  if (outliers > maxOutliers) {
+    writePng(path.substr(0, path.size() - 4) + ".actual.png", frame);
+    return ::testing::AssertionFailure() << name << ": " << outliers << " channels differ by more than " << tolerance
+                                         << " (actual image written beside the golden as .actual.png)";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+} // namespace engine::render::testing
