@@ -16,9 +16,6 @@ struct ScriptLimits {
   static constexpr uint64_t kActionBudgetPerFrame = 8'000'000;
   // Nested function calls and nested blocks (With, Try, SetTarget code).
   static constexpr int kMaxCallDepth = 256;
-  // Frames a chain of gotos may enter for one queued action; each goto
-  // runs the target frame's actions, which may goto again.
-  static constexpr int kMaxGotoChain = 1000;
   // Length of a string the machine builds by concatenation.
   static constexpr size_t kMaxStringLength = size_t(1) << 24;
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/format/BasicRecords.h"
+#include "engine/format/DisplayTags.h"
+#include "engine/movie/Character.h"
+
+namespace engine::movie {
+
+class MovieClip;
+
+// One instance on a display list: a character placed at a depth with its
+// transform, colour transform, ratio and clip depth. The renderer walks
+// these; a MovieClip holds children of its own.
+class DisplayObject {
+public:
+  DisplayObject(uint32_t id, const Character* character, int depth);
+  virtual ~DisplayObject() = default;
+  DisplayObject(const DisplayObject&) = delete;
+  DisplayObject& operator=(const DisplayObject&) = delete;
+
+  // Unique within a movie for its whole run; names the object to scripts.
+  uint32_t id() const { return m_id; }
+  int depth() const { return m_depth; }
+  // The character, or nullptr for a placeholder of a missing one.
+  const Character* character() const { return m_character; }
+  uint16_t characterId() const { return m_character ? m_character->id : 0; }
+  Character::Kind kind() const { return m_character ? m_character->kind : Character::Kind::Other; }
+
+  const format::Matrix& matrix() const { return m_matrix; }
+  const format::ColorTransform& colorTransform() const { return m_colorTransform; }
+  uint16_t ratio() const { return m_ratio; }
+  // Objects above this depth up to clipDepth are masked by this one; 0
+  // when it is no mask.
+  int clipDepth() const { return m_clipDepth; }
+  const std::string& name() const { return m_name; }
+  bool visible() const { return m_visible; }
+  format::BlendMode blendMode() const { return m_blendMode; }
+  const std::vector<format::Filter>& filters() const { return m_filters; }
+
+  MovieClip* parent() const { return m_parent; }
+  // The frame of the parent's timeline whose tag placed it, or -1 when a
+  // script created it.
+  int placeFrame() const { return m_placeFrame; }
+
+  virtual MovieClip* asMovieClip() { return nullptr; }
+  virtual const MovieClip* asMovieClip() const { return nullptr; }
+
+  // Takes what a PlaceObject record sets, leaving the rest.
+  void applyPlace(const format::PlaceObject& place);
+  void setMatrix(const format::Matrix& m) { m_matrix = m; }
+  void setColorTransform(const format::ColorTransform& c) { m_colorTransform = c; }
+  void setName(std::string name) { m_name = std::move(name); }
+  void setVisible(bool visible) { m_visible = visible; }
+  void setCharacter(const Character* character) { m_character = character; }
+  void setParent(MovieClip* parent) { m_parent = parent; }
+  void setPlaceFrame(int frame) { m_placeFrame = frame; }
+  void setDepth(int depth) { m_depth = depth; }
+
+private:
+  uint32_t m_id;
+  const Character* m_character;
+  int m_depth;
+  format::Matrix m_matrix;
+  format::ColorTransform m_colorTransform;
+  uint16_t m_ratio = 0;
+  int m_clipDepth = 0;
+  std::string m_name;
+  bool m_visible = true;
+  format::BlendMode m_blendMode = format::BlendMode::Normal;
+  std::vector<format::Filter> m_filters;
+  MovieClip* m_parent = nullptr;
+  int m_placeFrame = -1;
+};
+
+}  // namespace engine::movie

@@ -1,0 +1,500 @@
+#include "engine/movie/Movie.h"
+
+// Sections:
+//   construction and the frame loop
+//   timeline: stepping, frame tags, gotos, placing and removing
+//   the action queue
+//   ScriptHost: what scripts ask of the movie
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::movie {
+
+namespace {
+
+// Output kept for the host; a movie that traces every frame for hours
+// must not grow without end.
+constexpr size_t kMaxTraceLines = 1 << 16;
+constexpr size_t kMaxUrlRequests = 1024;
+constexpr size_t kMaxWarnings = 100;
+// Sprites may place themselves: nesting and the number of objects alive
+// are bounded so that such a movie costs a warning, not the host's memory.
+constexpr int kMaxNestingDepth = 64;
+constexpr size_t kMaxObjects = 200'000;
+constexpr double kPi = 3.14159265358979323846;
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b, bool caseSensitive) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (caseSensitive ? a[i] != b[i] : lower(a[i]) != lower(b[i])) return false;
+  return true;
+}
+
+// A fresh placement met while rebuilding a timeline sets every property:
+// what the tag leaves out takes its default, so an object kept across the
+// rebuild loses what later frames changed.
+void fillDefaults(format::PlaceObject& place) {
+  if (!place.matrix) place.matrix = format::Matrix{};
+  if (!place.colorTransform) place.colorTransform = format::ColorTransform{};
+  if (!place.ratio) place.ratio = 0;
+}
+
+// Folds a move onto an earlier placement of the same depth.
+void mergePlace(format::PlaceObject& into, const format::PlaceObject& from) {
+  if (from.characterId) into.characterId = from.characterId;
+  if (from.matrix) into.matrix = from.matrix;
+  if (from.colorTransform) into.colorTransform = from.colorTransform;
+  if (from.ratio) into.ratio = from.ratio;
+  if (from.name) into.name = from.name;
+  if (from.clipDepth) into.clipDepth = from.clipDepth;
+  if (from.blendMode) into.blendMode = from.blendMode;
+  if (from.filters) into.filters = from.filters;
+  if (from.visible) into.visible = from.visible;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// construction and the frame loop
+
+Movie::Movie(std::shared_ptr<const MovieDefinition> definition)
+    : m_definition(std::move(definition)), m_version(m_definition->version()) {
+  m_root = std::make_unique<MovieClip>(m_nextId++, nullptr, 0, m_definition->timeline(),
+                                       m_nextSerial++);
+  m_objects[m_root->id()] = m_root.get();
+}
+
+Movie::~Movie() = default;
+
+void Movie::runFrame() {
+  resetBudget();
+  if (!m_started) {
+    m_started = true;
+    runFrameTags(*m_root, 0);
+    runActions();
+    return;
+  }
+  // Newest first; the main timeline (the oldest) last.
+  std::vector<std::pair<uint64_t, uint32_t>> order;
+  order.reserve(m_objects.size());
+  for (const auto& [id, object] : m_objects)
+    if (const MovieClip* c = object->asMovieClip()) order.emplace_back(c->serial(), id);
+  std::sort(order.begin(), order.end(), std::greater<>());
+  for (const auto& [serial, id] : order) {
+    if (MovieClip* c = clip(script::ClipRef{id})) stepClip(*c);
+  }
+  runActions();
+}
+
+void Movie::play() {
+  m_root->setPlaying(true);
+}
+
+void Movie::stop() {
+  m_root->setPlaying(false);
+}
+
+void Movie::gotoFrame(int frame, bool play) {
+  resetBudget();
+  gotoFrame(script::ClipRef{m_root->id()}, frame, play);
+  runActions();
+}
+
+// ---------------------------------------------------------------------------
+// timeline
+
+void Movie::stepClip(MovieClip& clip) {
+  if (!clip.playing()) return;
+  int total = clip.totalFrames();
+  int next = clip.currentFrame() + 1;
+  if (next < total) {
+    runFrameTags(clip, next);
+    return;
+  }
+  if (&clip == m_root.get() && !m_loop) {
+    clip.setPlaying(false);
+    return;
+  }
+  // A one-frame timeline has nothing to go back to.
+  if (total > 1) gotoClipFrame(clip, 0);
+}
+
+void Movie::runFrameTags(MovieClip& clip, int frame) {
+  const TimelineDefinition& timeline = clip.timeline();
+  if (frame < 0 || frame >= timeline.frameCount()) return;
+  clip.setCurrentFrame(frame);
+  uint32_t id = clip.id();
+  for (const FrameCommand& command : timeline.frames[size_t(frame)].commands) {
+    // A script cannot run in between, but a placed sprite's first frame
+    // can not remove its parent either: the clip stays valid here.
+    if (const auto* place = std::get_if<PlaceCommand>(&command)) {
+      placeObject(clip, place->place, frame);
+    } else if (const auto* remove = std::get_if<RemoveCommand>(&command)) {
+      removeChild(clip, remove->depth);
+    } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
+      m_actionQueue.push_back({id, action->code});
+    } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
+      queueInitAction(*init);
+    } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
+      m_background = background->color;
+    }
+  }
+}
+
+void Movie::gotoClipFrame(MovieClip& clip, int target) {
+  const TimelineDefinition& timeline = clip.timeline();
+  int current = clip.currentFrame();
+  if (target == current || target < 0 || target >= timeline.frameCount()) return;
+  bool rewind = target < current;
+  int from = current + 1;
+  if (rewind) {
+    // Children the timeline placed after the target frame go; script-made
+    // children (no place frame) stay.
+    std::vector<int> depths;
+    for (const auto& child : clip.children())
+      if (child->placeFrame() > target) depths.push_back(child->depth());
+    for (int depth : depths) removeChild(clip, depth);
+    from = 0;
+  }
+
+  // Gather the display-list changes of the frames passed, by depth.
+  std::vector<GotoPlace> places;
+  auto findPlace = [&](int depth) {
+    return std::find_if(places.begin(), places.end(),
+                        [depth](const GotoPlace& p) { return p.place.depth == depth; });
+  };
+  for (int f = from; f <= target; ++f) {
+    for (const FrameCommand& command : timeline.frames[size_t(f)].commands) {
+      if (const auto* place = std::get_if<PlaceCommand>(&command)) {
+        format::PlaceObject p = place->place;
+        bool fresh = !p.move;
+        if (rewind && fresh) fillDefaults(p);
+        auto it = findPlace(p.depth);
+        if (it == places.end()) {
+          places.push_back({std::move(p), f});
+        } else if (fresh) {
+          *it = {std::move(p), f};
+        } else {
+          mergePlace(it->place, p);
+        }
+      } else if (const auto* remove = std::get_if<RemoveCommand>(&command)) {
+        auto it = findPlace(remove->depth);
+        if (it != places.end()) places.erase(it);
+        if (!rewind) removeChild(clip, remove->depth);
+      } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
+        if (f == target) m_actionQueue.push_back({clip.id(), action->code});
+      } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
+        queueInitAction(*init);
+      } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
+        m_background = background->color;
+      }
+    }
+  }
+  clip.setCurrentFrame(target);
+
+  uint32_t id = clip.id();
+  for (const GotoPlace& gp : places) {
+    if (!this->clip(script::ClipRef{id})) return;
+    DisplayObject* existing = clip.children().at(gp.place.depth);
+    if (existing && existing->placeFrame() >= 0 && !gp.place.move &&
+        gp.place.characterId && *gp.place.characterId == existing->characterId()) {
+      // The same character at the same depth: the object persists.
+      existing->applyPlace(gp.place);
+      continue;
+    }
+    if (existing && !gp.place.move) removeChild(clip, gp.place.depth);
+    placeObject(clip, gp.place, gp.frame);
+  }
+}
+
+void Movie::placeObject(MovieClip& parent, const format::PlaceObject& place, int frame) {
+  DisplayObject* existing = parent.children().at(place.depth);
+  if (!place.move) {
+    // Flash leaves an occupied depth alone when a tag places a new object
+    // on it without the move flag.
+    if (existing || !place.characterId) return;
+    createChild(parent, place, frame);
+    return;
+  }
+  if (!existing) {
+    if (place.characterId) createChild(parent, place, frame);
+    return;
+  }
+  if (place.characterId && *place.characterId != existing->characterId()) {
+    // A move that names another character swaps what is drawn; a clip
+    // keeps its timeline, as only shapes and the like change in place.
+    const Character* character = m_definition->dictionary().find(*place.characterId);
+    if (character && character->kind != Character::Kind::Sprite && !existing->asMovieClip())
+      existing->setCharacter(character);
+  }
+  existing->applyPlace(place);
+}
+
+DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& place, int frame) {
+  const Character* character = m_definition->dictionary().find(*place.characterId);
+  if (!character || !character->isDisplayable()) return nullptr;
+  int nesting = 0;
+  for (const MovieClip* p = &parent; p; p = p->parent()) ++nesting;
+  if (nesting > kMaxNestingDepth || m_objects.size() >= kMaxObjects) {
+    warn("movie: too many nested or live objects; a placement was dropped");
+    return nullptr;
+  }
+  std::unique_ptr<DisplayObject> object;
+  MovieClip* newClip = nullptr;
+  if (character->kind == Character::Kind::Sprite && character->timeline) {
+    auto created = std::make_unique<MovieClip>(m_nextId++, character, place.depth,
+                                               *character->timeline, m_nextSerial++);
+    newClip = created.get();
+    object = std::move(created);
+  } else {
+    object = std::make_unique<DisplayObject>(m_nextId++, character, place.depth);
+  }
+  object->applyPlace(place);
+  object->setPlaceFrame(frame);
+  object->setParent(&parent);
+  if (object->name().empty()) object->setName("instance" + std::to_string(++m_instanceNames));
+  DisplayObject* raw = object.get();
+  m_objects[raw->id()] = raw;
+  if (std::unique_ptr<DisplayObject> old = parent.children().insert(std::move(object))) forget(*old);
+  // A new sprite shows its first frame at once.
+  if (newClip) runFrameTags(*newClip, 0);
+  return raw;
+}
+
+void Movie::removeChild(MovieClip& parent, int depth) {
+  std::unique_ptr<DisplayObject> old = parent.children().remove(depth);
+  if (old) forget(*old);
+}
+
+void Movie::forget(DisplayObject& object) {
+  m_objects.erase(object.id());
+  if (MovieClip* c = object.asMovieClip())
+    for (const auto& child : c->children()) forget(*child);
+}
+
+void Movie::queueInitAction(const InitActionCommand& init) {
+  if (!m_initDone.insert(init.spriteId).second) return;
+  m_initQueue.push_back({m_root->id(), init.code});
+}
+
+// ---------------------------------------------------------------------------
+// the action queue
+
+void Movie::runActions() {
+  // Scripts may goto, which queues more; the outermost call drains it.
+  if (m_runningActions) return;
+  m_runningActions = true;
+  while (!m_initQueue.empty() || !m_actionQueue.empty()) {
+    std::deque<QueuedAction>& queue = m_initQueue.empty() ? m_actionQueue : m_initQueue;
+    QueuedAction action = queue.front();
+    queue.pop_front();
+    // Actions of a clip removed before they ran are dropped.
+    if (!clip(script::ClipRef{action.clip})) continue;
+    script::ActionContext ctx(*this, m_version, script::ClipRef{action.clip}, m_budget);
+    m_interpreter.run(ctx, action.code);
+  }
+  m_runningActions = false;
+}
+
+// ---------------------------------------------------------------------------
+// ScriptHost
+
+MovieClip* Movie::clip(script::ClipRef ref) const {
+  auto it = m_objects.find(ref.id);
+  return it == m_objects.end() ? nullptr : it->second->asMovieClip();
+}
+
+std::string Movie::variableKey(std::string_view name) const {
+  std::string key(name);
+  if (m_version < 7)
+    for (char& c : key) c = lower(c);
+  return key;
+}
+
+void Movie::trace(std::string_view text) {
+  if (m_traces.size() < kMaxTraceLines) m_traces.emplace_back(text);
+}
+
+void Movie::getUrl(std::string_view url, std::string_view target, int method) {
+  if (m_urls.size() < kMaxUrlRequests) m_urls.push_back({std::string(url), std::string(target), method});
+}
+
+uint32_t Movie::random() {
+  // xorshift32: a movie's random numbers are its own, not the process's.
+  uint32_t x = m_randomState;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  m_randomState = x;
+  return x;
+}
+
+void Movie::play(script::ClipRef c) {
+  if (MovieClip* m = clip(c)) m->setPlaying(true);
+}
+
+void Movie::stop(script::ClipRef c) {
+  if (MovieClip* m = clip(c)) m->setPlaying(false);
+}
+
+void Movie::nextFrame(script::ClipRef c) {
+  if (MovieClip* m = clip(c)) gotoFrame(c, m->currentFrame() + 1, false);
+}
+
+void Movie::prevFrame(script::ClipRef c) {
+  if (MovieClip* m = clip(c))
+    if (m->currentFrame() > 0) gotoFrame(c, m->currentFrame() - 1, false);
+}
+
+void Movie::gotoFrame(script::ClipRef c, int frame, bool play) {
+  MovieClip* m = clip(c);
+  if (!m) return;
+  m->setPlaying(play);
+  if (frame < 0) frame = 0;
+  if (frame >= m->totalFrames()) return;
+  gotoClipFrame(*m, frame);
+}
+
+bool Movie::gotoLabel(script::ClipRef c, std::string_view label, bool play) {
+  int frame = frameOfLabel(c, label);
+  if (frame < 0) return false;
+  gotoFrame(c, frame, play);
+  return true;
+}
+
+int Movie::frameOfLabel(script::ClipRef c, std::string_view label) {
+  MovieClip* m = clip(c);
+  return m ? m->timeline().frameOfLabel(label) : -1;
+}
+
+int Movie::currentFrame(script::ClipRef c) {
+  MovieClip* m = clip(c);
+  return m ? std::max(0, m->currentFrame()) : 0;
+}
+
+int Movie::totalFrames(script::ClipRef c) {
+  MovieClip* m = clip(c);
+  return m ? m->totalFrames() : 0;
+}
+
+int Movie::framesLoaded(script::ClipRef c) { return totalFrames(c); }
+
+script::ClipRef Movie::root(script::ClipRef) { return script::ClipRef{m_root->id()}; }
+
+script::ClipRef Movie::parent(script::ClipRef c) {
+  MovieClip* m = clip(c);
+  return (m && m->parent()) ? script::ClipRef{m->parent()->id()} : script::ClipRef{};
+}
+
+script::ClipRef Movie::child(script::ClipRef c, std::string_view name) {
+  MovieClip* m = clip(c);
+  if (!m) return {};
+  // The lowest depth wins when names repeat.
+  for (const auto& object : m->children()) {
+    if (object->asMovieClip() && sameName(object->name(), name, m_version >= 7))
+      return script::ClipRef{object->id()};
+  }
+  return {};
+}
+
+std::string Movie::targetPath(script::ClipRef c) {
+  MovieClip* m = clip(c);
+  if (!m) return "";
+  if (!m->parent()) return "_level0";
+  return targetPath(script::ClipRef{m->parent()->id()}) + "." + m->name();
+}
+
+std::string Movie::slashPath(script::ClipRef c) {
+  MovieClip* m = clip(c);
+  if (!m) return "";
+  if (!m->parent()) return "/";
+  std::string parentPath = slashPath(script::ClipRef{m->parent()->id()});
+  return (parentPath == "/" ? "" : parentPath) + "/" + m->name();
+}
+
+std::optional<script::Value> Movie::getProperty(script::ClipRef c, std::string_view name) {
+  using script::Value;
+  MovieClip* m = clip(c);
+  if (!m) return std::nullopt;
+  auto is = [&](const char* property) { return sameName(name, property, false); };
+  const format::Matrix& matrix = m->matrix();
+  if (is("_currentframe")) return Value::number(std::max(1, m->currentFrame() + 1));
+  if (is("_totalframes") || is("_framesloaded")) return Value::number(m->totalFrames());
+  if (is("_name")) return Value::string(m->parent() ? m->name() : "");
+  if (is("_target")) return Value::string(slashPath(c));
+  if (is("_x")) return Value::number(matrix.tx / 20.0);
+  if (is("_y")) return Value::number(matrix.ty / 20.0);
+  if (is("_xscale")) return Value::number(100 * std::hypot(matrix.a, matrix.b));
+  if (is("_yscale")) return Value::number(100 * std::hypot(matrix.c, matrix.d));
+  if (is("_rotation")) return Value::number(std::atan2(matrix.b, matrix.a) * 180 / kPi);
+  if (is("_alpha")) return Value::number(m->colorTransform().aMult * 100.0 / 256.0);
+  if (is("_visible")) return Value::boolean(m->visible());
+  if (is("_width") || is("_height")) return Value::number(0);
+  if (is("_url")) return Value::string("");
+  if (is("_droptarget")) return Value::string("");
+  if (is("_quality")) return Value::string("HIGH");
+  if (is("_highquality")) return Value::number(1);
+  if (is("_focusrect")) return Value::boolean(true);
+  if (is("_soundbuftime")) return Value::number(5);
+  if (is("_xmouse") || is("_ymouse")) return Value::number(0);
+  return std::nullopt;
+}
+
+bool Movie::setProperty(script::ClipRef c, std::string_view name, const script::Value& value) {
+  MovieClip* m = clip(c);
+  if (!m) return false;
+  auto is = [&](const char* property) { return sameName(name, property, false); };
+  double number = value.toNumber(m_version);
+  format::Matrix matrix = m->matrix();
+  auto twips = [](double px) {
+    return std::isfinite(px) ? int32_t(std::clamp(px * 20, -2147483648.0, 2147483647.0)) : 0;
+  };
+  if (is("_x")) {
+    matrix.tx = twips(number);
+  } else if (is("_y")) {
+    matrix.ty = twips(number);
+  } else if (is("_visible")) {
+    m->setVisible(value.toBoolean(m_version));
+    return true;
+  } else if (is("_alpha")) {
+    if (std::isfinite(number)) {
+      format::ColorTransform cx = m->colorTransform();
+      cx.aMult = int16_t(std::clamp(number * 256 / 100, -32768.0, 32767.0));
+      m->setColorTransform(cx);
+    }
+    return true;
+  } else if (is("_name")) {
+    m->setName(value.toString(m_version));
+    return true;
+  } else if (is("_currentframe") || is("_totalframes") || is("_framesloaded") ||
+             is("_target") || is("_url") || is("_droptarget")) {
+    return true;  // read-only: the write is dropped
+  } else {
+    return false;
+  }
+  m->setMatrix(matrix);
+  return true;
+}
+
+std::optional<script::Value> Movie::getVariable(script::ClipRef c, std::string_view name) {
+  MovieClip* m = clip(c);
+  if (!m) return std::nullopt;
+  auto it = m->variables().find(variableKey(name));
+  if (it == m->variables().end()) return std::nullopt;
+  return it->second;
+}
+
+void Movie::setVariable(script::ClipRef c, std::string_view name, script::Value value) {
+  if (MovieClip* m = clip(c)) m->variables()[variableKey(name)] = std::move(value);
+}
+
+void Movie::warn(std::string_view message) {
+  if (m_warnings.size() >= kMaxWarnings) return;
+  if (std::find(m_warnings.begin(), m_warnings.end(), message) != m_warnings.end()) return;
+  m_warnings.emplace_back(message);
+}
+
+}  // namespace engine::movie

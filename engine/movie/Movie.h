@@ -1,0 +1,160 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/movie/MovieClip.h"
+#include "engine/movie/MovieDefinition.h"
+#include "engine/script/Interpreter.h"
+#include "engine/script/ScriptHost.h"
+
+namespace engine::movie {
+
+// A movie at run time: the main timeline and every clip under it, the
+// frame loop and the action queue.
+//
+// How a frame runs, as Flash orders it:
+//   - every playing clip steps one frame on, newest clip first and the
+//     main timeline last (clips made during the step wait for the next
+//     frame);
+//   - a clip's frame applies its display-list tags in order and queues its
+//     DoAction code; a sprite placed by a tag runs its own first frame at
+//     once, so its actions queue right behind its parent's;
+//   - then the queue runs: init actions (DoInitAction, once per sprite)
+//     before frame actions, in the order queued. Gotos made by scripts
+//     queue the target frame's actions at the end of the queue.
+// Gotos: going forward applies the skipped frames' display-list changes
+// (objects made and removed in between never exist); going back rebuilds
+// from the first frame: children placed after the target frame go, the
+// others are kept (with their state) and take the target's properties.
+class Movie : private script::ScriptHost {
+public:
+  struct UrlRequest {
+    std::string url;
+    std::string target;
+    int method = 0;  // 0 none, 1 GET, 2 POST
+  };
+
+  explicit Movie(std::shared_ptr<const MovieDefinition> definition);
+  ~Movie() override;
+  Movie(const Movie&) = delete;
+  Movie& operator=(const Movie&) = delete;
+
+  const MovieDefinition& definition() const { return *m_definition; }
+  MovieClip& root() { return *m_root; }
+  const MovieClip& root() const { return *m_root; }
+
+  // Runs the next frame: the first call runs frame 0.
+  void runFrame();
+  bool started() const { return m_started; }
+
+  // Control of the main timeline from the host; queued actions run before
+  // these return.
+  void play();
+  void stop();
+  // Frame from 0; frames past the end are ignored (the play state still
+  // changes), as Flash does.
+  void gotoFrame(int frame, bool play);
+
+  // When off, the main timeline stops on its last frame instead of going
+  // back to its first. Sprites always loop.
+  void setLoop(bool loop) { m_loop = loop; }
+  bool loop() const { return m_loop; }
+
+  // The colour of the latest SetBackgroundColor tag run, if any.
+  std::optional<format::Rgba> backgroundColor() const { return m_background; }
+
+  const std::vector<std::string>& traceLog() const { return m_traces; }
+  const std::vector<UrlRequest>& urlRequests() const { return m_urls; }
+  // Problems met while playing (broken actions, spent budgets), each
+  // distinct message once.
+  const std::vector<std::string>& warnings() const { return m_warnings; }
+  // Display objects alive, the main timeline included.
+  size_t objectCount() const { return m_objects.size(); }
+  // Milliseconds of movie time, for scripts that ask (set by the player).
+  void setElapsedMilliseconds(double ms) { m_elapsedMs = ms; }
+
+private:
+  struct QueuedAction {
+    uint32_t clip;
+    std::span<const uint8_t> code;
+  };
+  struct GotoPlace {
+    format::PlaceObject place;
+    int frame;
+  };
+
+  // Timeline machinery.
+  void stepClip(MovieClip& clip);
+  void runFrameTags(MovieClip& clip, int frame);
+  void gotoClipFrame(MovieClip& clip, int frame);
+  void placeObject(MovieClip& parent, const format::PlaceObject& place, int frame);
+  DisplayObject* createChild(MovieClip& parent, const format::PlaceObject& place, int frame);
+  void removeChild(MovieClip& parent, int depth);
+  void forget(DisplayObject& object);
+  void queueInitAction(const InitActionCommand& init);
+  void runActions();
+  void resetBudget() { m_budget = script::ScriptLimits::kActionBudgetPerFrame; }
+  MovieClip* clip(script::ClipRef ref) const;
+  std::string variableKey(std::string_view name) const;
+
+  // ScriptHost.
+  void trace(std::string_view text) override;
+  void getUrl(std::string_view url, std::string_view target, int method) override;
+  double elapsedMilliseconds() override { return m_elapsedMs; }
+  uint32_t random() override;
+  void play(script::ClipRef c) override;
+  void stop(script::ClipRef c) override;
+  void nextFrame(script::ClipRef c) override;
+  void prevFrame(script::ClipRef c) override;
+  void gotoFrame(script::ClipRef c, int frame, bool play) override;
+  bool gotoLabel(script::ClipRef c, std::string_view label, bool play) override;
+  int frameOfLabel(script::ClipRef c, std::string_view label) override;
+  int currentFrame(script::ClipRef c) override;
+  int totalFrames(script::ClipRef c) override;
+  int framesLoaded(script::ClipRef c) override;
+  bool exists(script::ClipRef c) override { return clip(c) != nullptr; }
+  script::ClipRef root(script::ClipRef c) override;
+  script::ClipRef parent(script::ClipRef c) override;
+  script::ClipRef child(script::ClipRef c, std::string_view name) override;
+  std::string targetPath(script::ClipRef c) override;
+  std::string slashPath(script::ClipRef c) override;
+  std::optional<script::Value> getProperty(script::ClipRef c, std::string_view name) override;
+  bool setProperty(script::ClipRef c, std::string_view name, const script::Value& value) override;
+  std::optional<script::Value> getVariable(script::ClipRef c, std::string_view name) override;
+  void setVariable(script::ClipRef c, std::string_view name, script::Value value) override;
+  void warn(std::string_view message) override;
+
+  std::shared_ptr<const MovieDefinition> m_definition;
+  int m_version;
+  std::unique_ptr<MovieClip> m_root;
+  std::unordered_map<uint32_t, DisplayObject*> m_objects;
+  uint32_t m_nextId = 1;
+  uint64_t m_nextSerial = 0;
+  uint32_t m_instanceNames = 0;
+  bool m_started = false;
+  bool m_loop = true;
+  std::optional<format::Rgba> m_background;
+
+  std::deque<QueuedAction> m_initQueue;
+  std::deque<QueuedAction> m_actionQueue;
+  std::set<uint16_t> m_initDone;
+  bool m_runningActions = false;
+  uint64_t m_budget = 0;
+  script::Interpreter m_interpreter;
+
+  std::vector<std::string> m_traces;
+  std::vector<UrlRequest> m_urls;
+  std::vector<std::string> m_warnings;
+  double m_elapsedMs = 0;
+  uint32_t m_randomState = 0x2545F491u;
+};
+
+}  // namespace engine::movie

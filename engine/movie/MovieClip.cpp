@@ -1,0 +1,9 @@
+#include "engine/movie/MovieClip.h"
+
+namespace engine::movie {
+
+MovieClip::MovieClip(uint32_t id, const Character* character, int depth,
+                     const TimelineDefinition& timeline, uint64_t serial)
+    : DisplayObject(id, character, depth), m_timeline(&timeline), m_serial(serial) {}
+
+}  // namespace engine::movie

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "engine/movie/DisplayList.h"
+#include "engine/movie/DisplayObject.h"
+#include "engine/movie/TimelineDefinition.h"
+#include "engine/script/Value.h"
+
+namespace engine::movie {
+
+// A sprite instance or the main timeline: a playhead over its own
+// timeline, a display list of children and its timeline variables.
+class MovieClip : public DisplayObject {
+public:
+  MovieClip(uint32_t id, const Character* character, int depth, const TimelineDefinition& timeline,
+            uint64_t serial);
+
+  MovieClip* asMovieClip() override { return this; }
+  const MovieClip* asMovieClip() const override { return this; }
+
+  const TimelineDefinition& timeline() const { return *m_timeline; }
+  // From 0; -1 before the first frame has run.
+  int currentFrame() const { return m_currentFrame; }
+  int totalFrames() const { return m_timeline->frameCount(); }
+  bool playing() const { return m_playing; }
+  void setPlaying(bool playing) { m_playing = playing; }
+  void setCurrentFrame(int frame) { m_currentFrame = frame; }
+
+  // Creation order within the movie: frames run clips newest first.
+  uint64_t serial() const { return m_serial; }
+
+  DisplayList& children() { return m_children; }
+  const DisplayList& children() const { return m_children; }
+
+  // Timeline variables; keys are already folded by the movie when the
+  // version compares names without case.
+  std::map<std::string, script::Value>& variables() { return m_variables; }
+
+private:
+  const TimelineDefinition* m_timeline;
+  int m_currentFrame = -1;
+  bool m_playing = true;
+  uint64_t m_serial;
+  DisplayList m_children;
+  std::map<std::string, script::Value> m_variables;
+};
+
+}  // namespace engine::movie

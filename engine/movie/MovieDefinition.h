@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/format/SwfFile.h"
+#include "engine/movie/Dictionary.h"
+#include "engine/movie/TimelineDefinition.h"
+
+namespace engine::movie {
+
+// A loaded movie's definitions: the file (which owns every byte the rest
+// points into), its dictionary and its main timeline. Built in one walk
+// over the tag headers; character bodies other than sprites are left
+// unparsed until something needs them. Damage is listed in problems() and
+// never stops the build: a broken tag is dropped and the rest plays.
+class MovieDefinition {
+public:
+  static std::shared_ptr<const MovieDefinition> build(format::SwfFile file);
+
+  const format::SwfHeader& header() const { return m_file.header(); }
+  int version() const { return m_file.version(); }
+  const Dictionary& dictionary() const { return m_dictionary; }
+  const TimelineDefinition& timeline() const { return m_timeline; }
+  const format::SwfFile& file() const { return m_file; }
+  const std::vector<std::string>& problems() const { return m_problems; }
+
+private:
+  MovieDefinition() = default;
+  void readTimeline(format::TagStream tags, TimelineDefinition& timeline, bool isSprite);
+
+  format::SwfFile m_file;
+  Dictionary m_dictionary;
+  TimelineDefinition m_timeline;
+  std::vector<std::string> m_problems;
+};
+
+}  // namespace engine::movie

@@ -1,0 +1,241 @@
+#include "engine/player/Player.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/format/SwfLoader.h"
+
+namespace engine {
+
+namespace {
+
+// Uncompressed bytes unpacked per turn: a slice costs the host a few
+// milliseconds, so a big compressed movie comes in over several advance()
+// calls instead of one long freeze.
+constexpr size_t kLoadSliceBytes = size_t(4) << 20;
+// A header frame rate of 0 plays at this rate.
+constexpr double kFallbackFrameRate = 12;
+
+// The movie a failed load leaves: version 10, an empty stage, 12 frames a
+// second, one empty frame.
+std::vector<uint8_t> emptyMovieBytes() {
+  return {'F', 'W', 'S', 10, 17, 0, 0, 0,
+          0x00,        // stage rectangle with 0-bit fields
+          0x00, 0x0C,  // 12.0 frames per second
+          0x01, 0x00,  // one frame
+          0x40, 0x00,  // ShowFrame
+          0x00, 0x00}; // End
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Player::Player() { fail(""); }
+
+Player::~Player() = default;
+
+void Player::reset() {
+  m_loader.reset();
+  m_movie.reset();
+  m_loadError.clear();
+  m_clock = 0;
+  m_elapsed = 0;
+  m_wantPlaying = true;
+}
+
+bool Player::fail(std::string error) {
+  reset();
+  m_loadError = std::move(error);
+  auto file = format::SwfFile::load(emptyMovieBytes());
+  startMovie(movie::MovieDefinition::build(std::move(*file)));
+  m_movie->stop();
+  return false;
+}
+
+bool Player::loadFromBytes(std::vector<uint8_t> bytes) {
+  reset();
+  m_loader = std::make_unique<format::SwfLoader>(std::move(bytes));
+  finishLoading();
+  return m_loadError.empty();
+}
+
+bool Player::loadFromFile(const std::string& utf8Path) {
+  std::filesystem::path path(std::u8string(utf8Path.begin(), utf8Path.end()));
+  std::error_code ec;
+  uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return fail("cannot open " + utf8Path + ": " + ec.message());
+  // The same bound the loader puts on an uncompressed movie.
+  if (size > format::LoadOptions{}.maxBytes)
+    return fail("cannot load " + utf8Path + ": the file is too large");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot open " + utf8Path);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (static_cast<size_t>(in.gcount()) != bytes.size())
+    return fail("cannot read " + utf8Path);
+  return loadFromBytes(std::move(bytes));
+}
+
+void Player::finishLoading() {
+  if (!m_loader) return;
+  format::SwfLoader::State state = m_loader->step(kLoadSliceBytes);
+  if (state == format::SwfLoader::State::Loading) return;
+  if (state == format::SwfLoader::State::Failed) {
+    std::string error = m_loader->error();
+    fail(error.empty() ? "the movie could not be loaded" : error);
+    return;
+  }
+  format::SwfFile file = m_loader->take();
+  m_loader.reset();
+  bool wantPlaying = m_wantPlaying;
+  startMovie(movie::MovieDefinition::build(std::move(file)));
+  if (!wantPlaying) m_movie->stop();
+}
+
+void Player::startMovie(std::shared_ptr<const movie::MovieDefinition> definition) {
+  m_movie = std::make_unique<movie::Movie>(std::move(definition));
+  m_movie->setLoop(m_loop);
+  // The first frame shows as soon as the movie is in.
+  m_movie->runFrame();
+}
+
+void Player::play() {
+  m_wantPlaying = true;
+  if (m_movie) m_movie->play();
+}
+
+void Player::stop() {
+  m_wantPlaying = false;
+  if (m_movie) m_movie->stop();
+}
+
+void Player::forward() {
+  if (!m_movie) return;
+  int next = m_movie->root().currentFrame() + 1;
+  if (next < m_movie->root().totalFrames()) m_movie->gotoFrame(next, false);
+}
+
+void Player::rewind() {
+  if (m_movie) m_movie->gotoFrame(0, false);
+}
+
+int Player::currentFrame() const {
+  return m_movie ? std::max(0, m_movie->root().currentFrame()) : 0;
+}
+
+int Player::totalFrames() const {
+  return m_movie ? m_movie->root().totalFrames() : 1;
+}
+
+int Player::readyState() const { return m_loader ? 0 : 4; }
+
+bool Player::isPlaying() const {
+  return m_movie ? m_movie->root().playing() : m_wantPlaying;
+}
+
+void Player::setLoop(bool loop) {
+  m_loop = loop;
+  if (m_movie) m_movie->setLoop(loop);
+}
+
+void Player::setBackgroundColor(int32_t color) {
+  if (color < 0) m_backgroundOverride.reset();
+  else m_backgroundOverride = uint32_t(color) & 0xFFFFFF;
+}
+
+void Player::setBGColor(std::string color) {
+  std::string_view text = color;
+  if (!text.empty() && text[0] == '#') text.remove_prefix(1);
+  if (text.size() != 6) {
+    m_backgroundOverride.reset();
+    return;
+  }
+  uint32_t value = 0;
+  for (char c : text) {
+    int digit = hexDigit(c);
+    if (digit < 0) {
+      m_backgroundOverride.reset();
+      return;
+    }
+    value = (value << 4) | uint32_t(digit);
+  }
+  m_backgroundOverride = value;
+}
+
+uint32_t Player::backgroundColor() const {
+  if (m_backgroundOverride) return *m_backgroundOverride;
+  if (m_movie)
+    if (auto c = m_movie->backgroundColor()) return (uint32_t(c->r) << 16) | (uint32_t(c->g) << 8) | c->b;
+  return 0xFFFFFF;
+}
+
+int Player::advance(int milliseconds) {
+  if (m_loader) {
+    finishLoading();
+    return 0;
+  }
+  if (!m_movie || milliseconds <= 0) return 0;
+  double rate = frameRate();
+  double interval = 1000.0 / rate;
+  m_clock += milliseconds;
+  m_elapsed += milliseconds;
+  m_movie->setElapsedMilliseconds(m_elapsed);
+  int ran = 0;
+  while (m_clock >= interval && ran < kMaxFramesPerAdvance) {
+    m_clock -= interval;
+    m_movie->runFrame();
+    ++ran;
+  }
+  // A host that fell behind does not get a burst of catch-up frames later.
+  if (m_clock >= interval) m_clock = std::fmod(m_clock, interval);
+  return ran;
+}
+
+const std::vector<std::string>& Player::traceLog() const {
+  static const std::vector<std::string> kNone;
+  return m_movie ? m_movie->traceLog() : kNone;
+}
+
+const std::vector<movie::Movie::UrlRequest>& Player::urlRequests() const {
+  static const std::vector<movie::Movie::UrlRequest> kNone;
+  return m_movie ? m_movie->urlRequests() : kNone;
+}
+
+const std::vector<std::string>& Player::warnings() const {
+  static const std::vector<std::string> kNone;
+  return m_movie ? m_movie->warnings() : kNone;
+}
+
+int Player::stageWidth() const {
+  if (!m_movie) return 0;
+  const auto& r = m_movie->definition().header().frameSize;
+  return std::max(0, int((int64_t(r.xMax) - r.xMin) / 20));
+}
+
+int Player::stageHeight() const {
+  if (!m_movie) return 0;
+  const auto& r = m_movie->definition().header().frameSize;
+  return std::max(0, int((int64_t(r.yMax) - r.yMin) / 20));
+}
+
+double Player::frameRate() const {
+  if (!m_movie) return kFallbackFrameRate;
+  double rate = m_movie->definition().header().framesPerSecond();
+  return rate > 0 ? rate : kFallbackFrameRate;
+}
+
+int Player::swfVersion() const { return m_movie ? m_movie->definition().version() : 0; }
+
+const movie::MovieClip* Player::root() const { return m_movie ? &m_movie->root() : nullptr; }
+
+}  // namespace engine

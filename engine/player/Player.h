@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/movie/Movie.h"
+
+namespace engine {
+
+namespace format {
+class SwfLoader;
+}
+
+// How the movie's stage fits the host's bounds.
+enum class ScaleMode : uint8_t { ShowAll, NoBorder, ExactFit, NoScale };
+// Rendering quality the host asks for.
+enum class Quality : uint8_t { Low, Medium, High, Best, AutoLow, AutoHigh };
+
+// The control surface: one Player is one movie player, with no state
+// shared with any other. A host loads a movie, drives the clock with
+// advance() and reads back frames, play state and output.
+//
+// Loading never throws and never refuses: a file that cannot be read or
+// parsed becomes a movie of one empty frame that is not playing and is
+// fully loaded, and loadError() says why. A compressed movie is unpacked
+// a slice at a time, the first slice in the load call and the rest in
+// advance() calls, so a movie of tens of megabytes does not hold up the
+// host; readyState() is below 4 only during that unpacking.
+class Player {
+public:
+  Player();
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  bool loadFromBytes(std::vector<uint8_t> bytes);
+  bool loadFromFile(const std::string& utf8Path);
+  // Why the last load failed; empty after a good load.
+  const std::string& loadError() const { return m_loadError; }
+
+  void play();
+  void stop();
+  // One frame on, stopping there (nothing on the last frame).
+  void forward();
+  // Back to the first frame, stopped there, as the Flash control's
+  // Rewind leaves it; play() resumes.
+  void rewind();
+  // From 0; the last frame is totalFrames() - 1.
+  int currentFrame() const;
+  int totalFrames() const;
+  // 4 once the movie is fully loaded; 0 while it is still being unpacked.
+  int readyState() const;
+  bool isPlaying() const;
+
+  // When off, the movie stops on its last frame. On by default.
+  void setLoop(bool loop);
+  bool loop() const { return m_loop; }
+
+  // -1: the movie's own colour; otherwise 0xRRGGBB.
+  void setBackgroundColor(int32_t color);
+  // "RRGGBB" or "#RRGGBB"; empty (or not a colour): the movie's own.
+  void setBGColor(std::string color);
+  // The colour shown behind the movie, 0xRRGGBB: the latest override, else
+  // the movie's SetBackgroundColor, else white.
+  uint32_t backgroundColor() const;
+
+  void setScaleMode(ScaleMode mode) { m_scaleMode = mode; }
+  ScaleMode scaleMode() const { return m_scaleMode; }
+  void setQuality(Quality quality) { m_quality = quality; }
+  Quality quality() const { return m_quality; }
+
+  // The host's clock: runs the frames due after `milliseconds` more at the
+  // movie's frame rate, at most kMaxFramesPerAdvance of them (a host that
+  // fell behind skips the rest), and returns how many ran.
+  int advance(int milliseconds);
+  static constexpr int kMaxFramesPerAdvance = 3;
+
+  const std::vector<std::string>& traceLog() const;
+  const std::vector<movie::Movie::UrlRequest>& urlRequests() const;
+  // Problems met while playing, for a log.
+  const std::vector<std::string>& warnings() const;
+
+  // Stage size in pixels and frames per second, from the movie's header.
+  int stageWidth() const;
+  int stageHeight() const;
+  double frameRate() const;
+  int swfVersion() const;
+
+  // The display list for the renderer: the main timeline, its children in
+  // depth order and theirs. Null only while a movie is still unpacking.
+  const movie::MovieClip* root() const;
+  const movie::Movie* movie() const { return m_movie.get(); }
+
+private:
+  void reset();
+  bool fail(std::string error);
+  void finishLoading();
+  void startMovie(std::shared_ptr<const movie::MovieDefinition> definition);
+
+  std::unique_ptr<format::SwfLoader> m_loader;
+  std::unique_ptr<movie::Movie> m_movie;
+  std::string m_loadError;
+  bool m_loop = true;
+  bool m_wantPlaying = true;  // play state asked for while unpacking
+  std::optional<uint32_t> m_backgroundOverride;
+  ScaleMode m_scaleMode = ScaleMode::ShowAll;
+  Quality m_quality = Quality::High;
+  double m_clock = 0;  // milliseconds owed to the frame loop
+  double m_elapsed = 0;
+};
+
+}  // namespace engine
