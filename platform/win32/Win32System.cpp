@@ -46,6 +46,18 @@ FileTime fromFileTime(const FILETIME& t) { return (FileTime(t.dwHighDateTime) <<
 
 FILETIME toFileTime(FileTime t) { return FILETIME{DWORD(t & 0xFFFFFFFFu), DWORD(t >> 32)}; }
 
+// Registry texts are stored in UTF-16; across the seam they are UTF-8,
+// with their zeros (the terminator, the separators of a multi-string)
+// kept where they stand. An odd last byte is dropped.
+std::vector<std::uint8_t> utf8OfStoredText(const std::vector<std::uint8_t>& stored) {
+    std::wstring text(stored.size() / 2, L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[i] = wchar_t(stored[2 * i] | (stored[2 * i + 1] << 8));
+    }
+    const std::string utf8 = toUtf8(text);
+    return std::vector<std::uint8_t>(utf8.begin(), utf8.end());
+}
+
 // Profile values are read through a wide buffer of at most this many
 // characters, whatever size the caller asks for.
 constexpr std::uint32_t kMaxProfileChars = 1u << 20;
@@ -148,6 +160,13 @@ FileTime Win32System::fileTimeToLocal(FileTime utc) const {
 }
 
 std::optional<std::uint32_t> Win32System::fileTimeToDosDateTime(FileTime local) const {
+    // The packed year has seven bits: 1980 to 2107. Wine's conversion wraps
+    // later years around instead of failing as Windows does, so the end of
+    // the range is checked here.
+    constexpr FileTime kFirst2108 = FileTime(185177) * 86400 * 10'000'000;  // 2108-01-01, in days since 1601
+    if (local >= kFirst2108) {
+        return std::nullopt;
+    }
     const FILETIME in = toFileTime(local);
     WORD date = 0;
     WORD time = 0;
@@ -225,6 +244,9 @@ std::optional<RegistryValue> Win32System::queryValue(std::uintptr_t key, const s
         if (status == ERROR_SUCCESS) {
             value.type = type;
             value.data.resize(std::min(got, size));
+            if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+                value.data = utf8OfStoredText(value.data);
+            }
             return value;
         }
         size = got;
