@@ -179,20 +179,32 @@ uint32_t Player::backgroundColor() const {
   return 0xFFFFFF;
 }
 
-int Player::advance(int milliseconds) {
+void Player::stepFrame() {
+  if (m_loader) {
+    finishLoading();
+    return;
+  }
+  if (m_movie) m_movie->runFrame();
+}
+
+int Player::advanceMilliseconds(double milliseconds) {
   if (m_loader) {
     finishLoading();
     return 0;
   }
-  if (!m_movie || milliseconds <= 0) return 0;
+  if (!m_movie || !(milliseconds > 0)) return 0;
+  milliseconds = std::min(milliseconds, 1e7);
   double rate = frameRate();
   double interval = 1000.0 / rate;
   m_clock += milliseconds;
   m_elapsed += milliseconds;
   m_movie->setElapsedMilliseconds(m_elapsed);
   int ran = 0;
-  while (m_clock >= interval && ran < kMaxFramesPerAdvance) {
-    m_clock -= interval;
+  // The small slack keeps a host that ticks at exactly the frame interval
+  // from losing a frame to rounding.
+  const double slack = 1e-6;
+  while (m_clock + slack >= interval && ran < kMaxFramesPerAdvance) {
+    m_clock = std::max(0.0, m_clock - interval);
     m_movie->runFrame();
     ++ran;
   }

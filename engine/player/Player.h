@@ -75,8 +75,12 @@ public:
   // The host's clock: runs the frames due after `milliseconds` more at the
   // movie's frame rate, at most kMaxFramesPerAdvance of them (a host that
   // fell behind skips the rest), and returns how many ran.
-  int advance(int milliseconds);
+  int advance(int milliseconds) { return advanceMilliseconds(milliseconds); }
+  int advanceMilliseconds(double milliseconds);
   static constexpr int kMaxFramesPerAdvance = 3;
+  // Runs one frame now, whatever the clock says (headless runs and tests).
+  // While a movie is still unpacking this unpacks instead.
+  void stepFrame();
 
   const std::vector<std::string>& traceLog() const;
   const std::vector<movie::Movie::UrlRequest>& urlRequests() const;

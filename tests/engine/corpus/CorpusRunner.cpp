@@ -1,0 +1,102 @@
+#include "tests/engine/corpus/CorpusRunner.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/player/Player.h"
+#include "tests/engine/support/TomlDocument.h"
+
+namespace engine::test {
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool isQuit(const std::string& url) {
+  std::string lower;
+  for (char c : url) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "fscommand:quit";
+}
+
+}  // namespace
+
+std::string normalizeTraceText(std::string text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0') continue;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+std::vector<CorpusCase> findCorpusCases(const std::filesystem::path& root) {
+  std::vector<CorpusCase> cases;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->path().filename() != "test.toml") continue;
+    std::filesystem::path dir = it->path().parent_path();
+    TomlDocument toml = TomlDocument::parse(readText(it->path()));
+    if (toml.boolean("ignore").value_or(false)) continue;
+    std::filesystem::path movie = dir / "test.swf";
+    if (!std::filesystem::exists(movie)) continue;
+    int iterations = int(toml.number("num_frames").value_or(toml.number("num_ticks").value_or(1)));
+    std::string id = std::filesystem::relative(dir, root).generic_string();
+    std::filesystem::path expected = dir / "output.txt";
+    if (std::filesystem::exists(expected)) cases.push_back({id, movie, expected, iterations});
+    // Subtests that name their own expected output.
+    std::string text = readText(it->path());
+    size_t pos = 0;
+    while ((pos = text.find("[subtests.", pos)) != std::string::npos) {
+      pos += 10;
+      size_t close = text.find(']', pos);
+      if (close == std::string::npos) break;
+      std::string name = text.substr(pos, close - pos);
+      std::string prefix = "subtests." + name;
+      if (toml.boolean(prefix + ".ignore").value_or(false)) continue;
+      auto output = toml.string(prefix + ".output_path");
+      if (!output) continue;
+      int n = int(toml.number(prefix + ".num_frames")
+                      .value_or(toml.number(prefix + ".num_ticks").value_or(iterations)));
+      if (std::filesystem::exists(dir / *output))
+        cases.push_back({id + "#" + name, movie, dir / *output, n});
+    }
+  }
+  std::sort(cases.begin(), cases.end(),
+            [](const CorpusCase& a, const CorpusCase& b) { return a.id < b.id; });
+  return cases;
+}
+
+CorpusResult runCorpusCase(const CorpusCase& c) {
+  Player player;
+  player.loadFromFile(c.movie.string());
+  // Compressed movies come in over a few steps; the reference runs start
+  // counting once the movie is in.
+  for (int guard = 0; player.readyState() < 4 && guard < 10000; ++guard) player.stepFrame();
+  auto quitRequested = [&player] {
+    const auto& urls = player.urlRequests();
+    return std::any_of(urls.begin(), urls.end(), [](const auto& u) { return isQuit(u.url); });
+  };
+  for (int i = 1; i < c.iterations && !quitRequested(); ++i) player.stepFrame();
+
+  CorpusResult result;
+  for (const std::string& line : player.traceLog()) result.actual += line + "\n";
+  result.actual = normalizeTraceText(result.actual);
+  result.expected = normalizeTraceText(readText(c.expected));
+  auto withNewline = [](std::string s) {
+    if (!s.empty() && s.back() != '\n') s += '\n';
+    return s;
+  };
+  result.passed = withNewline(result.actual) == withNewline(result.expected);
+  return result;
+}
+
+}  // namespace engine::test
