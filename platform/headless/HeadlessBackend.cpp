@@ -1,0 +1,11 @@
+#include "platform/headless/HeadlessBackend.h"
+
+namespace platform {
+
+HeadlessBackend::~HeadlessBackend() {
+    if (installed() && &current() == this) {
+        install(nullptr);
+    }
+}
+
+}  // namespace platform
