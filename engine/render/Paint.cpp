@@ -215,7 +215,7 @@ void Paint::fetch(int x, int y, int n, uint32_t* out) const {
 
 uint32_t Paint::at(int x, int y) const {
   if (m_kind == Kind::Solid) return m_color;
-  uint32_t p;
+  uint32_t p = 0;
   fetch(x, y, 1, &p);
   return p;
 }

@@ -41,11 +41,13 @@ void ReferenceRasterizer::addToStyle(uint16_t style, double sign, Point p0, Poin
           if (y > ya && y < yb) cuts[n++] = y;
         }
       }
-      std::sort(cuts.begin(), cuts.begin() + n);
+      for (int i = 1; i < n; ++i) {
+        for (int j = i; j > 0 && cuts[size_t(j)] < cuts[size_t(j - 1)]; --j) std::swap(cuts[size_t(j)], cuts[size_t(j - 1)]);
+      }
       double sum = 0;
       for (int i = 0; i + 1 < n; ++i) {
-        double mid = (cuts[i] + cuts[i + 1]) / 2;
-        sum += (cuts[i + 1] - cuts[i]) * std::clamp(px + 1 - xAt(mid), 0.0, 1.0);
+        double mid = (cuts[size_t(i)] + cuts[size_t(i) + 1]) / 2;
+        sum += (cuts[size_t(i) + 1] - cuts[size_t(i)]) * std::clamp(px + 1 - xAt(mid), 0.0, 1.0);
       }
       plane[size_t(row) * size_t(m_width) + size_t(px)] += sign * sum;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/render/Blend.h"
 #include "engine/render/Pixel.h"
 
 // Index:
@@ -69,9 +70,7 @@ struct ColorSink {
         std::fill_n(d, len, c);
         return;
       }
-      const uint32_t s = cov == 255 ? c : pixel::scale(c, cov);
-      const uint32_t keep = 255 - pixel::alpha(s);
-      for (int i = 0; i < len; ++i) d[i] = s + pixel::scale(d[i], keep);
+      blend::overConstant(d, len, cov == 255 ? c : pixel::scale(c, cov));
       return;
     }
     p.fetch(x0, y, len, buffer);
@@ -79,11 +78,11 @@ struct ColorSink {
       if (p.opaque()) {
         std::memcpy(d, buffer, size_t(len) * sizeof(uint32_t));
       } else {
-        for (int i = 0; i < len; ++i) d[i] = pixel::over(buffer[i], d[i]);
+        blend::over(d, buffer, len);
       }
       return;
     }
-    for (int i = 0; i < len; ++i) d[i] = pixel::blend(buffer[i], d[i], cov);
+    blend::overCoverage(d, buffer, len, cov);
   }
 };
 

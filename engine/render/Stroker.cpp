@@ -123,6 +123,45 @@ void Stroker::join(const Style& s, Point p, Point d0, Point d1, bool corner) {
   finish(begin);
 }
 
+bool Stroker::strokeRun(const Style& s, size_t first, size_t last, size_t count) {
+  // Segments first..last-1 of the cleaned polyline (indices wrap).
+  const double r = s.halfWidth;
+  auto point = [&](size_t i) { return m_clean[i % count]; };
+  auto dir = [&](size_t i) {
+    Point d = sub(point(i + 1), point(i));
+    return mul(d, 1 / length(d));
+  };
+  m_left.clear();
+  m_right.clear();
+  for (size_t i = first; i <= last; ++i) {
+    Point n;
+    if (i == first) {
+      n = mul(normalLeft(dir(i)), r);
+    } else if (i == last) {
+      n = mul(normalLeft(dir(i - 1)), r);
+    } else {
+      Point d0 = dir(i - 1), d1 = dir(i);
+      Point m = add(normalLeft(d0), normalLeft(d1));
+      double ml = length(m);
+      double cosHalf = ml / 2;
+      if (cosHalf < 0.7) return false;  // a sharp bend inside a run
+      n = mul(m, r / (ml * cosHalf));
+    }
+    m_left.push_back(add(point(i), n));
+    m_right.push_back(sub(point(i), n));
+  }
+  // Folding: an offset segment running against its segment.
+  for (size_t k = 0; k + 1 < m_left.size(); ++k) {
+    Point d = sub(point(first + k + 1), point(first + k));
+    if (dot(sub(m_left[k + 1], m_left[k]), d) <= 0 || dot(sub(m_right[k + 1], m_right[k]), d) <= 0) return false;
+  }
+  size_t begin = m_points.size();
+  for (const Point& p : m_left) push(p);
+  for (size_t k = m_right.size(); k-- > 0;) push(m_right[k]);
+  finish(begin);
+  return true;
+}
+
 void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* corner, size_t n, bool closed) {
   if (n == 0 || !(s.halfWidth > 0) || !std::isfinite(s.halfWidth)) return;
   // Drop repeated points; their direction is undefined.
@@ -157,19 +196,35 @@ void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* co
     Point d = sub(m_clean[(i + 1) % count], m_clean[i]);
     return mul(d, 1 / length(d));
   };
-  for (size_t i = 0; i < segments; ++i) {
-    Point a = m_clean[i], b = m_clean[(i + 1) % count];
-    Point d = dir(i), nl = mul(normalLeft(d), r);
-    size_t begin = m_points.size();
-    push(add(a, nl));
-    push(add(b, nl));
-    push(sub(b, nl));
-    push(sub(a, nl));
-    finish(begin);
+  // Runs of segments between corners (the flattening of one curve, say)
+  // become one polygon: the left offsets forwards, the right ones back,
+  // offset at each inner point along the mean normal. Where the curve is
+  // tighter than the half width the inner offsets would fold back; such a
+  // run is drawn segment by segment instead.
+  size_t runStart = 0;
+  for (size_t i = 1; i <= segments; ++i) {
+    const size_t at = i % count;
+    if (i < segments && !m_cleanCorner[at]) continue;
+    if (!strokeRun(s, runStart, i, count)) {
+      for (size_t k = runStart; k < i; ++k) {
+        Point a = m_clean[k], b = m_clean[(k + 1) % count];
+        Point d = dir(k), nl = mul(normalLeft(d), r);
+        size_t begin = m_points.size();
+        push(add(a, nl));
+        push(add(b, nl));
+        push(sub(b, nl));
+        push(sub(a, nl));
+        finish(begin);
+      }
+      for (size_t k = runStart + 1; k < i; ++k) join(s, m_clean[k], dir(k - 1), dir(k), false);
+    }
+    runStart = i;
   }
-  for (size_t i = 1; i < count - (closed ? 0 : 1); ++i) join(s, m_clean[i], dir(i - 1), dir(i), m_cleanCorner[i]);
+  for (size_t i = 1; i < count - (closed ? 0 : 1); ++i) {
+    if (m_cleanCorner[i]) join(s, m_clean[i], dir(i - 1), dir(i), true);
+  }
   if (closed) {
-    join(s, m_clean[0], dir(count - 1), dir(0), m_cleanCorner[0]);
+    join(s, m_clean[0], dir(count - 1), dir(0), true);
   } else {
     Point d0 = dir(0), d1 = dir(count - 2);
     cap(s, s.startCap, m_clean[0], {-d0.x, -d0.y});

@@ -42,6 +42,7 @@ private:
   void cap(const Style& s, CapStyle cap, Point p, Point d);
   void circle(Point c, double r, double tolerance);
   void arcPoints(Point c, double r, double a0, double sweep, double tolerance);
+  bool strokeRun(const Style& s, size_t first, size_t last, size_t count);
   void finish(size_t begin);
   void push(Point p) { m_points.push_back(p); }
 
@@ -49,6 +50,7 @@ private:
   std::vector<size_t> m_ends;
   std::vector<Point> m_clean;
   std::vector<uint8_t> m_cleanCorner;
+  std::vector<Point> m_left, m_right;
 };
 
 } // namespace engine::render

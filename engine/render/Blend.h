@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+// Span compositing of premultiplied pixels, the inner loops of drawing.
+// Each has an SSE2 path on x86 and the plain loop (shown beside it) as the
+// reference elsewhere.
+namespace engine::render::blend {
+
+// d = s + d * (255 - alpha(s)) / 255 for n pixels, s constant.
+void overConstant(uint32_t* d, int n, uint32_t s);
+// d = src + d * (255 - alpha(src)) / 255, pixel by pixel.
+void over(uint32_t* d, const uint32_t* src, int n);
+// As over(), with src first scaled by coverage 0..255.
+void overCoverage(uint32_t* d, const uint32_t* src, int n, uint32_t coverage);
+
+} // namespace engine::render::blend
