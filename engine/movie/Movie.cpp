@@ -21,7 +21,7 @@ constexpr size_t kMaxWarnings = 100;
 // Sprites may place themselves: nesting and the number of objects alive
 // are bounded so that such a movie costs a warning, not the host's memory.
 constexpr int kMaxNestingDepth = 64;
-constexpr size_t kMaxObjects = 200'000;
+constexpr size_t kMaxObjects = 65'536;
 constexpr double kPi = 3.14159265358979323846;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
