@@ -119,6 +119,10 @@ void readClipActions(ByteReader& r, uint8_t version, PlaceObject& p) {
   r.u16();  // reserved
   p.allEvents = (wide ? r.u32() : r.u16()) & mask;
   while (r.ok()) {
+    // The list ends with a zero event word; movies whose tag ends first
+    // (or with a shorter zero) still play, so the end of the tag ends the
+    // list too.
+    if (r.remaining() < (wide ? 4u : 2u)) break;
     r.setField("clip event flags");
     uint32_t events = wide ? r.u32() : r.u16();
     if (events == 0 || r.failed()) break;
@@ -128,15 +132,9 @@ void readClipActions(ByteReader& r, uint8_t version, PlaceObject& p) {
     uint32_t size = r.u32();
     ByteReader body = r.sub(size);
     if (r.failed()) break;
-    if (events & static_cast<uint32_t>(ClipEvent::KeyPress)) {
-      body.setField("clip key code");
-      action.keyCode = body.u8();
-      if (body.failed()) {
-        r.setField("clip key code");
-        r.fail("clip action too short for its key code");
-        break;
-      }
-    }
+    // The key code counts in the size; a key-press record of size 0 (seen
+    // in hand-patched movies) has neither key code nor actions.
+    if ((events & static_cast<uint32_t>(ClipEvent::KeyPress)) && size > 0) action.keyCode = body.u8();
     action.actions = readRest(body);
     p.clipActions.push_back(action);
   }

@@ -44,11 +44,17 @@
 //     Inflater, LzmaDecoder: the decompressors
 
 #include "engine/format/BasicRecords.h"
+#include "engine/format/BitmapTags.h"
+#include "engine/format/ButtonTags.h"
 #include "engine/format/ByteReader.h"
 #include "engine/format/ControlTags.h"
 #include "engine/format/DisplayTags.h"
+#include "engine/format/FontTags.h"
 #include "engine/format/ParseResult.h"
+#include "engine/format/ShapeTags.h"
+#include "engine/format/SoundTags.h"
 #include "engine/format/SwfFile.h"
 #include "engine/format/SwfLoader.h"
 #include "engine/format/Tag.h"
 #include "engine/format/TagStream.h"
+#include "engine/format/TextTags.h"
