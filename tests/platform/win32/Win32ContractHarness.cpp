@@ -46,6 +46,55 @@ void setFolderAccess(const std::wstring& path, bool writable) {
     check(status == ERROR_SUCCESS, "SetNamedSecurityInfo");
 }
 
+bool runningUnderWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// Under Wine a folder's access list does not reach the Unix side, and its
+// mode is what the kernel checks: the mode is set with chmod, which Wine
+// starts as a Unix program. The command ends by creating a marker file,
+// whose appearance tells that it has run.
+void setUnixMode(const std::wstring& path, const char* mode) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName =
+        reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    check(unixName != nullptr, "wine_get_unix_file_name");
+    const std::wstring marker = path + L".chmod-done";
+    char* folder = unixName(path.c_str());
+    char* markerUnix = nullptr;
+    {
+        UniqueFile touch(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    }
+    markerUnix = unixName(marker.c_str());
+    DeleteFileW(marker.c_str());
+    check(folder && markerUnix, "wine_get_unix_file_name");
+    std::wstring command = L"/bin/sh -c \"chmod " + toWide(mode) + L" '" + toWide(folder) + L"' && touch '" +
+                           toWide(markerUnix) + L"'\"";
+    HeapFree(GetProcessHeap(), 0, folder);
+    HeapFree(GetProcessHeap(), 0, markerUnix);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    check(CreateProcessW(L"Z:\\bin\\sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                         &process),
+          "CreateProcess /bin/sh");
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int i = 0; i < 200 && GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(10);
+    }
+    check(DeleteFileW(marker.c_str()), "chmod through /bin/sh");
+}
+
+void setFolderWritable(const std::wstring& path, bool writable) {
+    setFolderAccess(path, writable);
+    if (runningUnderWine()) {
+        setUnixMode(path, writable ? "755" : "555");
+    }
+}
+
 // Removes a folder and everything in it, read-only entries and locked
 // folders included.
 void removeTree(const std::wstring& path) {
@@ -72,11 +121,6 @@ void removeTree(const std::wstring& path) {
     RemoveDirectoryW(path.c_str());
 }
 
-bool runningUnderWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 std::wstring uniqueName(const wchar_t* prefix) {
     static unsigned s_counter = 0;
     return std::wstring(prefix) + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++s_counter);
@@ -97,11 +141,12 @@ std::wstring tempFolder() {
 bool probeRefusal() {
     const std::wstring folder = tempFolder() + L"\\" + uniqueName(L"lumora-probe-");
     check(CreateDirectoryW(folder.c_str(), nullptr), "CreateDirectory");
-    setFolderAccess(folder, false);
+    setFolderWritable(folder, false);
     UniqueFile file(CreateFileW((folder + L"\\probe").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     const bool refused = !file;
     file.reset();
+    setFolderWritable(folder, true);
     removeTree(folder);
     return refused;
 }
@@ -109,6 +154,9 @@ bool probeRefusal() {
 class Win32ContractHarness : public ContractHarness {
 public:
     ~Win32ContractHarness() override {
+        for (const std::wstring& folder : m_lockedFolders) {
+            setFolderWritable(folder, true);
+        }
         if (!m_sandbox.empty()) {
             removeTree(m_sandbox);
         }
@@ -172,7 +220,10 @@ public:
         return bytes;
     }
 
-    void makeFolderUnwritable(const std::string& path) override { setFolderAccess(toWide(path), false); }
+    void makeFolderUnwritable(const std::string& path) override {
+        setFolderWritable(toWide(path), false);
+        m_lockedFolders.push_back(toWide(path));
+    }
 
     std::string registrySandbox() override {
         if (m_registryKey.empty()) {
@@ -219,6 +270,7 @@ private:
     Win32System m_system;
     std::wstring m_sandbox;
     std::wstring m_registryKey;
+    std::vector<std::wstring> m_lockedFolders;
 };
 
 }  // namespace
