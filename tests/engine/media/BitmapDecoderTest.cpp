@@ -1,0 +1,229 @@
+#include "engine/media/BitmapDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/media/PngCodec.h"
+#include "engine/render/Pixel.h"
+
+namespace engine::media {
+namespace {
+
+using render::Bitmap;
+
+// A zlib stream of stored blocks: the simplest valid encoding.
+std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> z = {0x78, 0x01};
+  size_t pos = 0;
+  do {
+    size_t n = std::min<size_t>(65535, data.size() - pos);
+    bool last = pos + n == data.size();
+    z.push_back(last ? 1 : 0);
+    z.insert(z.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+    z.insert(z.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + n));
+    pos += n;
+  } while (pos < data.size());
+  uint32_t a = 1, b = 0;
+  for (uint8_t c : data) {
+    a = (a + c) % 65521;
+    b = (b + a) % 65521;
+  }
+  uint32_t adler = b << 16 | a;
+  z.insert(z.end(), {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
+  return z;
+}
+
+std::string fixturePath(const char* name) {
+  std::string file = __FILE__;
+  std::string path = file.substr(0, file.find_last_of("/\\") + 1) + "fixtures/" + name;
+#ifdef _WIN32
+  if (path[0] == '/') path = "Z:" + path;
+#endif
+  return path;
+}
+
+std::vector<uint8_t> readFixture(const char* name) {
+  std::ifstream in(fixturePath(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(BitmapDecoder, LosslessFormats) {
+  struct Case {
+    const char* name;
+    uint8_t version, format;
+    uint16_t width, height, colors;
+    std::vector<uint8_t> unpacked;
+    std::vector<uint32_t> expected;  // premultiplied 0xAARRGGBB
+    bool opaque;
+  };
+  const Case cases[] = {
+      // Two-entry RGB table, rows of 2 pixels padded to 4 bytes.
+      {"colour-mapped", 1, 3, 2, 2, 2, {255, 0, 0, 0, 0, 255, /*rows*/ 0, 1, 9, 9, 1, 0, 9, 9},
+       {0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000}, true},
+      // RGBA table stored premultiplied; index beyond the table is clear.
+      {"colour-mapped with alpha", 2, 3, 3, 1, 2, {128, 0, 0, 128, 10, 20, 30, 255, 0, 1, 5, 0},
+       {0x80800000, 0xFF0A141E, 0x00000000}, false},
+      // 0RRRRRGGGGGBBBBB big-endian, rows padded to 4 bytes.
+      {"15-bit", 1, 4, 1, 2, 0, {0x7C, 0x00, 0, 0, 0x03, 0xFF, 0, 0}, {0xFFFF0000, 0xFF00FFFF}, true},
+      {"24-bit", 1, 5, 2, 1, 0, {0, 1, 2, 3, 99, 250, 251, 252}, {0xFF010203, 0xFFFAFBFC}, true},
+      // ARGB premultiplied; colour above alpha is clamped.
+      {"32-bit with alpha", 2, 5, 2, 1, 0, {128, 64, 128, 200, 0, 0, 0, 0}, {0x80408080, 0x00000000}, false},
+  };
+  auto codec = JpegCodec::createPlatform();
+  BitmapDecoder decoder(*codec);
+  for (const Case& c : cases) {
+    std::vector<uint8_t> z = zlibStored(c.unpacked);
+    format::DefineBitsLossless tag;
+    tag.version = c.version;
+    tag.format = c.format;
+    tag.width = c.width;
+    tag.height = c.height;
+    tag.colorTableSize = c.colors;
+    tag.zlibData.bytes = z;
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(decoder.decodeLossless(tag, b, error)) << c.name << ": " << error;
+    ASSERT_EQ(b.width, c.width);
+    ASSERT_EQ(b.height, c.height);
+    EXPECT_EQ(b.pixels, c.expected) << c.name;
+    EXPECT_EQ(b.opaque, c.opaque) << c.name;
+  }
+}
+
+TEST(BitmapDecoder, DamagedLosslessDataIsRefused) {
+  auto codec = JpegCodec::createPlatform();
+  BitmapDecoder decoder(*codec);
+  format::DefineBitsLossless tag;
+  tag.format = 5;
+  tag.width = 4;
+  tag.height = 4;
+  std::vector<uint8_t> shortData = zlibStored(std::vector<uint8_t>(40, 7));  // needs 64 bytes
+  std::vector<uint8_t> garbage = {0x78, 0x01, 0xFF, 0xFF, 0xFF};
+  for (const auto* data : {&shortData, &garbage}) {
+    tag.zlibData.bytes = *data;
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(decoder.decodeLossless(tag, b, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(b.empty());
+  }
+  tag.width = 0;
+  Bitmap b;
+  std::string error;
+  EXPECT_FALSE(decoder.decodeLossless(tag, b, error));
+}
+
+// Splits a JPEG into the tables (quantisation and Huffman segments, framed
+// by start and end markers, as a movie's JPEGTables) and the rest.
+void splitJpeg(const std::vector<uint8_t>& jpeg, std::vector<uint8_t>& tables, std::vector<uint8_t>& image) {
+  tables = {0xFF, 0xD8};
+  image = {0xFF, 0xD8};
+  size_t pos = 2;
+  while (pos + 4 <= jpeg.size()) {
+    uint8_t marker = jpeg[pos + 1];
+    size_t len = size_t(jpeg[pos + 2]) << 8 | jpeg[pos + 3];
+    auto& dst = marker == 0xDB || marker == 0xC4 ? tables : image;
+    if (marker == 0xDA) {  // scan data runs to the end
+      image.insert(image.end(), jpeg.begin() + std::ptrdiff_t(pos), jpeg.end());
+      break;
+    }
+    dst.insert(dst.end(), jpeg.begin() + std::ptrdiff_t(pos), jpeg.begin() + std::ptrdiff_t(pos + 2 + len));
+    pos += 2 + len;
+  }
+  tables.insert(tables.end(), {0xFF, 0xD9});
+}
+
+void expectTwoColours(const Bitmap& b) {
+  ASSERT_EQ(b.width, 16);
+  ASSERT_EQ(b.height, 8);
+  render::Rgba left = render::pixel::unpremultiply(b.at(2, 4)), right = render::pixel::unpremultiply(b.at(13, 4));
+  EXPECT_NEAR(left.r, 0x33, 6); EXPECT_NEAR(left.g, 0x66, 6); EXPECT_NEAR(left.b, 0xCC, 6);
+  EXPECT_NEAR(right.r, 0xFF, 6); EXPECT_NEAR(right.g, 0x88, 6); EXPECT_NEAR(right.b, 0x00, 6);
+}
+
+TEST(BitmapDecoder, JpegWholeWithTablesAndWithAlpha) {
+  std::vector<uint8_t> jpeg = readFixture("two_colours.jpg");
+  ASSERT_FALSE(jpeg.empty());
+  auto codec = JpegCodec::createPlatform();
+  BitmapDecoder decoder(*codec);
+  std::string error;
+
+  format::DefineBits whole;
+  whole.version = 2;
+  whole.format = format::ImageFormat::Jpeg;
+  // Old writers put an end/start marker pair in front.
+  std::vector<uint8_t> withStray = {0xFF, 0xD9, 0xFF, 0xD8};
+  withStray.insert(withStray.end(), jpeg.begin(), jpeg.end());
+  whole.imageData.bytes = withStray;
+  Bitmap b;
+  ASSERT_TRUE(decoder.decodeBits(whole, {}, b, error)) << error;
+  expectTwoColours(b);
+  EXPECT_TRUE(b.opaque);
+
+  std::vector<uint8_t> tables, image;
+  splitJpeg(jpeg, tables, image);
+  format::DefineBits v1;
+  v1.version = 1;
+  v1.format = format::ImageFormat::Jpeg;
+  v1.imageData.bytes = image;
+  Bitmap split;
+  ASSERT_TRUE(decoder.decodeBits(v1, tables, split, error)) << error;
+  EXPECT_EQ(split.pixels, b.pixels);
+
+  // Version 3: an alpha plane, half transparent on the left.
+  std::vector<uint8_t> alpha(16 * 8);
+  for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = i % 16 < 8 ? 128 : 255;
+  std::vector<uint8_t> z = zlibStored(alpha);
+  format::DefineBits v3 = whole;
+  v3.version = 3;
+  v3.alphaData.bytes = z;
+  Bitmap translucent;
+  ASSERT_TRUE(decoder.decodeBits(v3, {}, translucent, error)) << error;
+  EXPECT_FALSE(translucent.opaque);
+  EXPECT_EQ(translucent.at(2, 4) >> 24, 128u);
+  EXPECT_EQ(translucent.at(2, 4), render::pixel::scale(b.at(2, 4), 128));
+  EXPECT_EQ(translucent.at(13, 4), b.at(13, 4));
+}
+
+TEST(BitmapDecoder, DamagedJpegIsRefused) {
+  std::vector<uint8_t> jpeg = readFixture("two_colours.jpg");
+  auto codec = JpegCodec::createPlatform();
+  BitmapDecoder decoder(*codec);
+  format::DefineBits tag;
+  tag.version = 2;
+  tag.format = format::ImageFormat::Jpeg;
+  for (size_t cut : {size_t(0), size_t(3), size_t(40)}) {
+    std::vector<uint8_t> part(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(std::min(cut, jpeg.size())));
+    tag.imageData.bytes = part;
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(decoder.decodeBits(tag, {}, b, error)) << cut;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(PngCodec, RoundTripAndRefusals) {
+  // Every alpha level and colour survives encode then decode.
+  std::vector<uint32_t> pixels;
+  for (uint32_t i = 0; i < 256; ++i) pixels.push_back(render::pixel::premultiply({uint8_t(i), uint8_t(255 - i), 7, uint8_t(i)}));
+  std::vector<uint8_t> png = PngCodec::encode(16, 16, pixels.data());
+  Bitmap b;
+  std::string error;
+  ASSERT_TRUE(PngCodec::decode(png, b, error)) << error;
+  EXPECT_EQ(b.pixels, pixels);
+  EXPECT_FALSE(b.opaque);
+
+  std::vector<uint8_t> truncated(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
+  EXPECT_FALSE(PngCodec::decode(truncated, b, error));
+  std::vector<uint8_t> hugeHeader = png;
+  hugeHeader[16] = 0x7F;  // width's top byte
+  EXPECT_FALSE(PngCodec::decode(hugeHeader, b, error));
+  EXPECT_FALSE(PngCodec::decode(std::vector<uint8_t>{1, 2, 3}, b, error));
+}
+
+} // namespace
+} // namespace engine::media
