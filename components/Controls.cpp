@@ -405,15 +405,10 @@ void TWinControl::InsertControl(TControl* Control) {
     Control->ParentFontChanged();
     Control->ParentColorChanged();
     if (auto* win = dynamic_cast<TWinControl*>(Control)) {
-        if (win->HandleAllocated()) {
-            if (HandleAllocated()) {
-                WindowSystem().setParent(win->FHandle, FHandle);
-                WindowSystem().setWindowPos(win->FHandle, 0, win->FLeft, win->FTop, win->FWidth, win->FHeight,
-                                            SWP_NOZORDER | SWP_NOACTIVATE);
-            } else {
-                win->DestroyHandle();
-            }
-        } else if (HandleAllocated()) {
+        // A windowed control gets a new window under its new parent (made
+        // now when the parent has its window, else on first use).
+        win->DestroyHandle();
+        if (HandleAllocated()) {
             win->CreateHandle();
         }
     }

@@ -293,7 +293,11 @@ void TForm::WndProc(TMessage& Message) {
         Message.result = 0;
         return;
     case WM_SIZE:
-        if (FVisible) {
+        // The state follows the window while it shows; before that (and
+        // while the window is being made) WindowState is what showing
+        // will apply.
+        if (!FCreatingHandle && HandleAllocated() && Message.window == Handle() && FVisible &&
+            WindowSystem().isVisible(Handle())) {
             switch (Message.wParam) {
             case 0: FWindowState = wsNormal; break;      // SIZE_RESTORED
             case 1: FWindowState = wsMinimized; break;   // SIZE_MINIMIZED

@@ -110,14 +110,16 @@ void TCustomEdit::CNCommand(std::uint16_t NotifyCode) {
     }
     if (FPushingText) {
         FChangeSeen = true;
-    } else {
-        // Typed by the user: the native text is the new state.
-        const std::string text = WindowSystem().text(Handle());
-        if (text != Caption()) {
-            TControl::SetTextSilently(text);
-        }
+        Change();
+        return;
     }
-    Change();
+    // Typed by the user: the native text is the new state. (A late report
+    // of a text set by code changes nothing and is not passed on.)
+    const std::string text = WindowSystem().text(Handle());
+    if (text != Caption()) {
+        SetTextSilently(text);
+        Change();
+    }
 }
 
 void TCustomEdit::Change() {

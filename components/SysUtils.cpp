@@ -211,7 +211,7 @@ int ParamCount() {
 namespace {
 
 // Days from 0001-01-01 to 1899-12-30, the origin of TDateTime.
-constexpr std::int64_t kDateDelta = 693594;
+constexpr std::int64_t kDateDelta = 693593;
 
 std::int64_t daysBeforeYear(int year) {
     const std::int64_t y = year - 1;
