@@ -16,7 +16,8 @@
 //     EXPECT_EQ(hb.log().count(platform::Call::showCursor), 1u);
 //
 // HeadlessWindows.h and HeadlessSystem.h describe the simulation and
-// their test-facing calls.
+// their test-facing calls. Declare the backend before the objects that use
+// it (forms, components), so that they go first.
 
 #include "platform/Backend.h"
 #include "platform/headless/CallLog.h"

@@ -447,7 +447,9 @@ void HeadlessWindows::setText(WindowHandle window, const std::string& utf8) {
         return;
     }
     w->text = utf8;
-    w->invalid = w->erase = !w->foreign;
+    if (!w->foreign && (w->kind == WindowKind::CheckBox || w->kind == WindowKind::Edit)) {
+        w->invalid = w->erase = true;  // these draw their text in their client area
+    }
     if (w->kind == WindowKind::Edit && !w->foreign) {
         w->caret = toUtf16(utf8).size();
         notifyParent(window, EN_CHANGE);
@@ -711,7 +713,8 @@ void HeadlessWindows::changeVisibility(WindowHandle handle, bool visible) {
         // Hiding the focus window (or one holding it) moves the focus out.
         for (const Window* f = find(m_focus); f; f = f->parent ? find(f->parent) : nullptr) {
             if (f->handle == handle) {
-                setFocus(ours(handle) ? parent(handle) : 0);
+                const WindowHandle up = ours(handle) ? parent(handle) : 0;
+                setFocus(ours(up) ? up : 0);
                 break;
             }
         }
@@ -1842,7 +1845,7 @@ void HeadlessWindows::queueInput(WindowHandle target, std::uint32_t message, std
 WindowHandle HeadlessWindows::postMouse(Point screen, std::uint32_t message, bool isDown, MouseButton button) {
     const WindowHandle target = windowFromPoint(screen);
     const Window* w = ours(target);
-    if (!w || !isEnabled(topLevelOf(target)) || !ours(topLevelOf(target))) {
+    if (!w || !isEnabled(topLevelOf(target))) {
         // Foreign or disabled: the input is not ours, so no double click either.
         if (isDown) {
             m_lastPress.valid = false;
@@ -1947,6 +1950,18 @@ WindowHandle HeadlessWindows::keyTarget() const {
     }
     const Window* f = find(m_foreground);
     return f && !f->foreign ? m_foreground : 0;
+}
+
+WindowHandle HeadlessWindows::userWheel(int delta) {
+    const WindowHandle target = keyTarget();
+    if (target) {
+        std::uintptr_t keys = m_buttonsHeld;
+        if (m_keysPressed[VK_SHIFT]) keys |= MK_SHIFT;
+        if (m_keysPressed[VK_CONTROL]) keys |= MK_CONTROL;
+        queueInput(target, WM_MOUSEWHEEL, makeWParam(std::uint16_t(keys), std::uint16_t(std::int16_t(delta))),
+                   makeLParam(m_cursor.x, m_cursor.y));
+    }
+    return target;
 }
 
 WindowHandle HeadlessWindows::userKeyDown(std::uint32_t vk) {

@@ -75,6 +75,9 @@
 //   press of the same button on the same window is a WM_*BUTTONDBLCLK
 //   (every class here has CS_DBLCLKS). Virtual time does not move by
 //   itself, so move the clock between clicks that are meant to be single.
+// - findWindow compares whole captions without regard to the case of ASCII
+//   letters, as FindWindow does, over top-level windows front to back,
+//   hidden ones included.
 // - Input goes to the window under the point (WindowFromPoint: hidden
 //   windows are skipped, a disabled child passes the input to its parent);
 //   nothing is queued for a foreign or disabled top-level window. Keys go
@@ -226,8 +229,9 @@ public:
     WindowHandle userMouseDown(Point screen, MouseButton button = MouseButton::Left);
     WindowHandle userMouseUp(Point screen, MouseButton button = MouseButton::Left);
     WindowHandle userClick(Point screen, MouseButton button = MouseButton::Left);
-    // Clicks the middle of the window's visible part; throws
-    // std::logic_error when it is hidden or not on the screen.
+    // Clicks the middle of the window's visible client area (whatever lies
+    // there takes the click); throws std::logic_error when the window is
+    // hidden or not on the screen.
     WindowHandle userClick(WindowHandle window, MouseButton button = MouseButton::Left);
     // Scrolls the item into view and clicks it; throws std::out_of_range for
     // an index outside the list.
@@ -241,6 +245,10 @@ public:
     // Types UTF-8 text: keys of the US layout (with Shift where needed) for
     // ASCII, WM_CHAR with UTF-16 units (as an input method does) for the rest.
     WindowHandle userType(const std::string& utf8);
+    // The wheel: WM_MOUSEWHEEL to the focus window, the delta (120 a notch,
+    // positive away from the user) in wParam's high word, the cursor's
+    // screen position in lParam.
+    WindowHandle userWheel(int delta);
     // Moves the cursor without any message.
     void setCursorPos(Point screen) { m_cursor = screen; }
     WindowHandle windowFromPoint(Point screen) const;

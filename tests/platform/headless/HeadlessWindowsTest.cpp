@@ -230,6 +230,13 @@ TEST_F(HeadlessWindowsTest, InputGoesToTheWindowUnderThePointWithClientCoordinat
     EXPECT_EQ(ws.windowFromPoint({300, 300}), f);
     EXPECT_EQ(ws.userMoveMouse({50, 50}), 0u) << "no window of ours";
 
+    ws.pumpMessages();
+    EXPECT_EQ(ws.userWheel(-120), f) << "the wheel goes to the focus window, wherever the cursor is";
+    queued = ws.queuedMessages();
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(hiWord(queued[0].wParam), 0xFF88u);
+    EXPECT_EQ(queued[0].lParam, makeLParam(50, 50)) << "screen coordinates";
+
     const WindowHandle other = ws.addForeignWindow("Other", {0, 0, 1024, 768});
     EXPECT_EQ(ws.windowFromPoint({160, 170}), other);
     ws.pumpMessages();

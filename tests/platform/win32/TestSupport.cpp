@@ -41,14 +41,13 @@ BOOL CALLBACK cancelDialog(HWND window, LPARAM) {
 }
 
 void CALLBACK modalTick(HWND, UINT, UINT_PTR, DWORD) {
-    if (g_done) {
-        return;
-    }
     if (++g_ticks > 200) {
         EnumThreadWindows(GetCurrentThreadId(), cancelDialog, 0);
         return;
     }
-    g_done = g_poll();
+    if (!g_done) {
+        g_done = g_poll();
+    }
 }
 
 }  // namespace

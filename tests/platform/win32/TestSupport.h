@@ -18,7 +18,9 @@ void pump(WindowSystem& windows, DWORD ms = 0);
 
 // Runs `poll` every 50 ms from a thread timer while the calling code sits
 // in a modal loop (a message box, the file dialog); `poll` returns true
-// when it is done. Gives up after about ten seconds.
+// when it is done. After about ten seconds it cancels every dialog box of
+// the thread, so that a modal loop left open fails its test rather than
+// hanging it.
 class ModalDriver {
 public:
     explicit ModalDriver(std::function<bool()> poll);

@@ -81,23 +81,26 @@ TEST_F(WindowSystemTest, EachKindIsMadeWithItsClassParentRectangleAndCaption) {
         WindowKind kind;
         std::uint32_t askedStyle;
         const wchar_t* className;
+        int width;
     };
+    // A list keeps its height only without LBS_NOINTEGRALHEIGHT's rounding,
+    // and the arrows are as narrow as the system draws them.
     const Case cases[] = {
-        {WindowKind::Container, WS_VISIBLE, L"LumoraContainer"},
-        {WindowKind::CheckBox, WS_VISIBLE | BS_AUTOCHECKBOX, L"Button"},
-        {WindowKind::Edit, WS_VISIBLE | ES_READONLY, L"Edit"},
-        {WindowKind::ListBox, WS_VISIBLE | LBS_SORT, L"ListBox"},
-        {WindowKind::UpDown, WS_VISIBLE, L"msctls_updown32"},
+        {WindowKind::Container, WS_VISIBLE, L"LumoraContainer", 100},
+        {WindowKind::CheckBox, WS_VISIBLE | BS_AUTOCHECKBOX, L"Button", 100},
+        {WindowKind::Edit, WS_VISIBLE | ES_READONLY, L"Edit", 100},
+        {WindowKind::ListBox, WS_VISIBLE | LBS_SORT | LBS_NOINTEGRALHEIGHT, L"ListBox", 100},
+        {WindowKind::UpDown, WS_VISIBLE, L"msctls_updown32", 16},
     };
     const Point origin = ws().clientToScreen(m_frame, {0, 0});
     for (const Case& c : cases) {
         SCOPED_TRACE(toUtf8(c.className));
-        const WindowHandle w = child(c.kind, {10, 20, 110, 45}, c.askedStyle, "选项一");
+        const WindowHandle w = child(c.kind, {10, 20, 10 + c.width, 45}, c.askedStyle, "选项一");
         EXPECT_TRUE(ws().isWindow(w));
         EXPECT_EQ(_wcsicmp(classOf(w).c_str(), c.className), 0) << toUtf8(classOf(w));
         EXPECT_EQ(ws().parent(w), m_frame);
         EXPECT_TRUE(ws().style(w) & WS_CHILD) << "a window with a parent is its child";
-        EXPECT_EQ(ws().windowRect(w), (Rect{origin.x + 10, origin.y + 20, origin.x + 110, origin.y + 45}));
+        EXPECT_EQ(ws().windowRect(w), (Rect{origin.x + 10, origin.y + 20, origin.x + 10 + c.width, origin.y + 45}));
         if (c.kind != WindowKind::UpDown && c.kind != WindowKind::ListBox) {
             EXPECT_EQ(ws().text(w), "选项一");
         }
@@ -214,7 +217,7 @@ TEST_F(WindowSystemTest, ACheckBoxClickIsReportedToItsParentAndDoesNotCheckTheBo
 }
 
 TEST_F(WindowSystemTest, AListKeepsTheOwnersOrderAndReportsOnlyTheUsersSelection) {
-    const WindowHandle list = child(WindowKind::ListBox, {10, 10, 150, 150});
+    const WindowHandle list = child(WindowKind::ListBox, {10, 10, 150, 150}, WS_VISIBLE | LBS_NOINTEGRALHEIGHT);
     ws().listInsert(list, -1, "b.swf");
     ws().listInsert(list, -1, "a.swf");
     ws().listInsert(list, 0, "c.swf");
@@ -230,15 +233,19 @@ TEST_F(WindowSystemTest, AListKeepsTheOwnersOrderAndReportsOnlyTheUsersSelection
     ws().listSetSelection(list, 1);
     EXPECT_EQ(ws().listSelection(list), 1);
     EXPECT_TRUE(seen(m_frame, WM_COMMAND).empty()) << "a selection by code is not reported";
+    auto selectionChanges = [&] {
+        int n = 0;
+        for (const WindowMessage& m : seen(m_frame, WM_COMMAND)) {
+            n += hiWord(m.wParam) == LBN_SELCHANGE && WindowHandle(m.lParam) == list;
+        }
+        return n;
+    };
 
     ws().listSetItemHeight(list, 12);
     EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(list), LB_GETITEMHEIGHT, 0, 0), 12);
     click(list, 5, 2 * 12 + 5);
     EXPECT_EQ(ws().listSelection(list), 2);
-    const auto commands = seen(m_frame, WM_COMMAND);
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(hiWord(commands[0].wParam), LBN_SELCHANGE);
-    EXPECT_EQ(WindowHandle(commands[0].lParam), list);
+    EXPECT_EQ(selectionChanges(), 1) << "the user's selection is reported";
 
     ws().listDelete(list, 0);
     EXPECT_EQ(ws().listCount(list), 3);
