@@ -1,0 +1,63 @@
+#include "saver/player/FlashEngine.h"
+
+#include "engine/player/Player.h"
+
+TFlashEngine::TFileReader TFlashEngine::FileReader;
+TFlashEngine::TFactory TFlashEngine::Factory;
+
+std::unique_ptr<TFlashEngine> TFlashEngine::Make() {
+    if (Factory) {
+        if (auto made = Factory()) {
+            return made;
+        }
+    }
+    return MakeSwfEngine();
+}
+
+namespace {
+
+class TSwfEngine : public TFlashEngine {
+public:
+    void LoadMovie(const std::string& Path) override {
+        FMissing.clear();
+        if (!FileReader) {
+            FPlayer.loadFromFile(Path);
+            return;
+        }
+        auto bytes = FileReader(Path);
+        if (!bytes) {
+            // The engine's failure path leaves the empty movie; the reason
+            // is ours.
+            FPlayer.loadFromBytes({});
+            FMissing = "cannot open " + Path;
+            return;
+        }
+        FPlayer.loadFromBytes(std::move(*bytes));
+    }
+    std::string LoadError() const override { return FMissing.empty() ? FPlayer.loadError() : FMissing; }
+
+    void Play() override { FPlayer.play(); }
+    void Stop() override { FPlayer.stop(); }
+    void Forward() override { FPlayer.forward(); }
+    void Rewind() override { FPlayer.rewind(); }
+    int CurrentFrame() const override { return FPlayer.currentFrame(); }
+    int TotalFrames() const override { return FPlayer.totalFrames(); }
+    int ReadyState() const override { return FPlayer.readyState(); }
+    bool IsPlaying() const override { return FPlayer.isPlaying(); }
+    void SetLoop(bool Value) override { FPlayer.setLoop(Value); }
+    void SetBackgroundColor(int Value) override { FPlayer.setBackgroundColor(Value); }
+    void SetBGColor(const std::string& Value) override { FPlayer.setBGColor(Value); }
+    std::uint32_t BackgroundColor() const override { return FPlayer.backgroundColor(); }
+    int Advance(int Milliseconds) override { return FPlayer.advance(Milliseconds); }
+    double FrameRate() const override { return FPlayer.frameRate(); }
+    int StageWidth() const override { return FPlayer.stageWidth(); }
+    int StageHeight() const override { return FPlayer.stageHeight(); }
+
+private:
+    engine::Player FPlayer;
+    std::string FMissing;
+};
+
+}  // namespace
+
+std::unique_ptr<TFlashEngine> MakeSwfEngine() { return std::make_unique<TSwfEngine>(); }

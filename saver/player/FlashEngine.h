@@ -1,0 +1,66 @@
+#pragma once
+
+// What TShockwaveFlash plays movies with: by default the SWF engine's
+// player (engine::Player). Tests may put a scripted stand-in in its place
+// through TFlashEngine::Factory, for the few situations a real movie
+// cannot produce.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TFlashEngine {
+public:
+    virtual ~TFlashEngine() = default;
+
+    // Loads a movie; a file that cannot be read or played becomes an empty
+    // movie that is fully loaded and not playing (LoadError says why).
+    virtual void LoadMovie(const std::string& Path) = 0;
+    virtual std::string LoadError() const = 0;
+
+    virtual void Play() = 0;
+    virtual void Stop() = 0;
+    virtual void Forward() = 0;
+    virtual void Rewind() = 0;
+    virtual int CurrentFrame() const = 0;
+    virtual int TotalFrames() const = 0;
+    virtual int ReadyState() const = 0;
+    virtual bool IsPlaying() const = 0;
+    virtual void SetLoop(bool Value) = 0;
+    virtual void SetBackgroundColor(int Value) = 0;
+    virtual void SetBGColor(const std::string& Value) = 0;
+    // The colour behind the movie, 0xRRGGBB.
+    virtual std::uint32_t BackgroundColor() const = 0;
+
+    // The frame clock: runs the frames due after so many milliseconds;
+    // returns how many ran.
+    virtual int Advance(int Milliseconds) = 0;
+    virtual double FrameRate() const = 0;
+    // The stage in pixels; 0 x 0 before a movie is loaded or for an
+    // empty one.
+    virtual int StageWidth() const = 0;
+    virtual int StageHeight() const = 0;
+
+    // Draws the current frame into Width x Height pixels (0x00RRGGBB, rows
+    // top-down) covering the stage. An engine that cannot draw frames says
+    // so, and the host shows the background colour instead.
+    virtual bool CanRender() const { return false; }
+    virtual bool Render(std::uint32_t* Pixels, int Width, int Height) { return false; }
+
+    // Reads a movie file for the engine; none when it cannot be read. When
+    // not set, the engine reads the file system itself. The headless
+    // backend's programs set it to their simulated files.
+    using TFileReader = std::function<std::optional<std::vector<std::uint8_t>>(const std::string& Path)>;
+    static TFileReader FileReader;
+
+    // Makes the engine of each new player; when not set, the SWF engine's.
+    using TFactory = std::function<std::unique_ptr<TFlashEngine>()>;
+    static TFactory Factory;
+    static std::unique_ptr<TFlashEngine> Make();
+};
+
+// The SWF engine's player behind the interface.
+std::unique_ptr<TFlashEngine> MakeSwfEngine();

@@ -1,0 +1,109 @@
+#pragma once
+
+// TShockwaveFlash: the Flash player control of the saver's form, a child
+// window that plays a movie through TFlashEngine (the SWF engine).
+//
+// The control keeps the surface the form was written against: Movie,
+// Loop, BackgroundColor, BGColor, TotalFrames, ReadyState, Play, Forward,
+// Rewind, CurrentFrame, IsPlaying, and the host verb OLEIVERB_SHOW. Its
+// stored design (scale, quality, window mode, menu, start playing) is kept
+// as given.
+//
+// The frame clock is a timer of the control's own window at the movie's
+// frame rate; each tick advances the engine by the milliseconds that
+// really passed and repaints. The picture is the stage scaled to fit the
+// control whole ("ShowAll"), centred, the rest left in the colour of the
+// panel behind it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "components/Controls.h"
+#include "saver/player/FlashEngine.h"
+
+constexpr int OLEIVERB_SHOW = -1;
+
+class TShockwaveFlash : public TCustomControl {
+public:
+    explicit TShockwaveFlash(TComponent* AOwner);
+    ~TShockwaveFlash() override;
+
+    // Setting the path loads the movie (UTF-8 here; the control's own
+    // interface takes UTF-16).
+    const std::string& Movie() const { return FMovie; }
+    void SetMovie(const std::string& Value);
+    bool Loop() const { return FLoop; }
+    void SetLoop(bool Value);
+    int BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(int Value);
+    const std::string& BGColor() const { return FBGColor; }
+    void SetBGColor(const std::string& Value);
+    int TotalFrames() const;
+    int ReadyState() const;
+
+    void Play();
+    void Stop();
+    void Forward();
+    void Rewind();
+    int CurrentFrame() const;
+    bool IsPlaying() const;
+
+    // The host's verb: OLEIVERB_SHOW shows the player at its current bounds.
+    void DoObjectVerb(int Verb);
+
+    // Stored design.
+    const std::string& ScaleMode() const { return FScaleMode; }
+    void SetScaleMode(const std::string& Value) { FScaleMode = Value; }
+    const std::string& Quality() const { return FQuality; }
+    void SetQuality(const std::string& Value) { FQuality = Value; }
+    const std::string& WMode() const { return FWMode; }
+    void SetWMode(const std::string& Value) { FWMode = Value; }
+    bool Menu() const { return FMenu; }
+    void SetMenu(bool Value) { FMenu = Value; }
+    // Start playing once a movie is loaded.
+    bool Playing() const { return FPlaying; }
+    void SetPlaying(bool Value) { FPlaying = Value; }
+
+    // What the control shows: the stage rectangle in its client area
+    // (empty without a movie) and how many frames it has painted.
+    TRect StageRect();
+    int FramesPainted() const { return FFramesPainted; }
+    TFlashEngine& Engine() { return *FEngine; }
+    void Paint() override;
+
+    // Told of every call the form makes on a player, as "Name" or
+    // "Name=value" (for tests and the debug log).
+    using TCallObserver = std::function<void(TShockwaveFlash* Sender, const std::string& Call)>;
+    static TCallObserver CallObserver;
+
+    static constexpr std::uintptr_t kFrameTimer = 1;
+
+protected:
+    void WndProc(TMessage& Message) override;
+    void InitializeWnd() override;
+    void DestroyingWnd() override;
+
+private:
+    void Note(const std::string& Call);
+    void StartClock();
+    void StopClock();
+    void Tick();
+
+    std::unique_ptr<TFlashEngine> FEngine;
+    std::string FMovie;
+    bool FLoaded = false;
+    bool FLoop = true;
+    int FBackgroundColor = -1;
+    std::string FBGColor;
+    std::string FScaleMode = "ShowAll";
+    std::string FQuality = "High";
+    std::string FWMode = "Window";
+    bool FMenu = true;
+    bool FPlaying = true;
+    bool FClockRunning = false;
+    std::uint32_t FLastTick = 0;
+    int FFramesPainted = 0;
+    std::vector<std::uint32_t> FFrame;
+};
