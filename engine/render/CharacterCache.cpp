@@ -1,0 +1,184 @@
+#include "engine/render/CharacterCache.h"
+
+#include "engine/format/BitmapTags.h"
+#include "engine/format/FontTags.h"
+#include "engine/format/ShapeTags.h"
+#include "engine/render/ShapeConverter.h"
+
+namespace engine::render {
+
+namespace {
+
+constexpr size_t kMaxProblems = 64;
+
+} // namespace
+
+CharacterCache::CharacterCache()
+    : m_jpeg(media::JpegCodec::createPlatform()), m_decoder(std::make_unique<media::BitmapDecoder>(*m_jpeg)) {}
+
+CharacterCache::~CharacterCache() = default;
+
+void CharacterCache::use(const movie::MovieDefinition* movie) {
+  if (movie == m_movie) return;
+  m_movie = movie;
+  m_shapes.clear();
+  m_morphs.clear();
+  m_bitmaps.clear();
+  m_fonts.clear();
+  m_texts.clear();
+  m_buttons.clear();
+  m_tables.reset();
+  m_problems.clear();
+}
+
+void CharacterCache::problem(std::string what) {
+  if (m_problems.size() < kMaxProblems) m_problems.push_back(std::move(what));
+}
+
+std::span<const uint8_t> CharacterCache::jpegTables() {
+  if (!m_tables) {
+    m_tables.emplace();
+    if (m_movie) {
+      format::TagStream tags = m_movie->file().tags();
+      format::Tag tag;
+      while (tags.next(tag)) {
+        if (tag.code == format::TagCode::JpegTables) {
+          m_tables->assign(tag.body.begin(), tag.body.end());
+          break;
+        }
+      }
+    }
+  }
+  return *m_tables;
+}
+
+const Shape* CharacterCache::shape(const movie::Character& c) {
+  auto it = m_shapes.find(&c);
+  if (it == m_shapes.end()) {
+    auto parsed = format::readDefineShape(c.tag);
+    std::optional<Shape> s;
+    if (parsed) {
+      ShapeConverter conv([this](uint16_t id) { return bitmap(id); });
+      s = conv.convert(*parsed);
+    } else {
+      problem(parsed.error());
+    }
+    it = m_shapes.emplace(&c, std::move(s)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+const Shape* CharacterCache::morph(const movie::Character& c, uint16_t ratio) {
+  auto it = m_morphs.find(&c);
+  if (it == m_morphs.end()) {
+    MorphEntry entry;
+    auto parsed = format::readDefineMorphShape(c.tag);
+    if (parsed) {
+      ShapeConverter conv([this](uint16_t id) { return bitmap(id); });
+      entry.definition = conv.convert(*parsed);
+    } else {
+      problem(parsed.error());
+    }
+    it = m_morphs.emplace(&c, std::move(entry)).first;
+  }
+  MorphEntry& e = it->second;
+  if (!e.definition) return nullptr;
+  if (e.ratio != ratio) {
+    e.definition->interpolate(ratio / 65535.0, e.current);
+    e.ratio = ratio;
+  }
+  return &e.current;
+}
+
+std::shared_ptr<const Bitmap> CharacterCache::bitmap(uint16_t id) {
+  auto it = m_bitmaps.find(id);
+  if (it != m_bitmaps.end()) return it->second;
+  std::shared_ptr<Bitmap> result;
+  const movie::Character* c = m_movie ? m_movie->dictionary().find(id) : nullptr;
+  if (c && c->kind == movie::Character::Kind::Bitmap) {
+    auto b = std::make_shared<Bitmap>();
+    std::string error;
+    bool ok = false;
+    const format::TagCode code = c->tag.code;
+    if (code == format::TagCode::DefineBitsLossless || code == format::TagCode::DefineBitsLossless2) {
+      auto tag = format::readDefineBitsLossless(c->tag);
+      ok = tag && m_decoder->decodeLossless(*tag, *b, error);
+      if (!tag) error = tag.error();
+    } else {
+      auto tag = format::readDefineBits(c->tag);
+      ok = tag && m_decoder->decodeBits(*tag, jpegTables(), *b, error);
+      if (!tag) error = tag.error();
+    }
+    if (ok) result = std::move(b);
+    else problem("bitmap " + std::to_string(id) + ": " + error);
+  }
+  m_bitmaps.emplace(id, result);
+  return result;
+}
+
+const Font* CharacterCache::font(uint16_t id) {
+  auto it = m_fonts.find(id);
+  if (it == m_fonts.end()) {
+    std::optional<Font> font;
+    const movie::Character* c = m_movie ? m_movie->dictionary().find(id) : nullptr;
+    if (c && c->kind == movie::Character::Kind::Font) {
+      auto parsed = format::readDefineFont(c->tag);
+      if (parsed) {
+        Font f;
+        f.emSize = parsed->version >= 3 ? 20480 : 1024;
+        for (const auto& g : parsed->glyphs) f.glyphs.push_back(ShapeConverter::convertGlyph(g));
+        f.codes = parsed->codes;
+        if (parsed->layout) {
+          f.hasLayout = true;
+          f.ascent = parsed->layout->ascent;
+          f.descent = parsed->layout->descent;
+          f.leading = parsed->layout->leading;
+          f.advances = parsed->layout->advances;
+        }
+        font = std::move(f);
+      } else {
+        problem(parsed.error());
+      }
+    }
+    it = m_fonts.emplace(id, std::move(font)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+const TextBlock* CharacterCache::text(const movie::Character& c) {
+  auto it = m_texts.find(&c);
+  if (it == m_texts.end()) {
+    std::optional<TextBlock> block;
+    auto fonts = [this](uint16_t id) { return font(id); };
+    if (c.kind == movie::Character::Kind::Text) {
+      auto parsed = format::readDefineText(c.tag);
+      if (parsed) block = TextLayout::layoutStatic(*parsed, fonts);
+      else problem(parsed.error());
+    } else {
+      auto parsed = format::readDefineEditText(c.tag);
+      if (parsed) {
+        std::string content = parsed->initialText.value_or("");
+        if (parsed->html) content = TextLayout::plainFromHtml(content);
+        block = TextLayout::layoutEdit(*parsed, content, fonts);
+      } else {
+        problem(parsed.error());
+      }
+    }
+    it = m_texts.emplace(&c, std::move(block)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+const format::DefineButton* CharacterCache::button(const movie::Character& c) {
+  auto it = m_buttons.find(&c);
+  if (it == m_buttons.end()) {
+    std::optional<format::DefineButton> b;
+    auto parsed = format::readDefineButton(c.tag);
+    if (parsed) b = std::move(*parsed);
+    else problem(parsed.error());
+    it = m_buttons.emplace(&c, std::move(b)).first;
+  }
+  return it->second ? &*it->second : nullptr;
+}
+
+} // namespace engine::render

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/format/ButtonTags.h"
+#include "engine/format/TextTags.h"
+#include "engine/media/BitmapDecoder.h"
+#include "engine/media/JpegCodec.h"
+#include "engine/movie/Character.h"
+#include "engine/movie/MovieDefinition.h"
+#include "engine/render/Font.h"
+#include "engine/render/MorphShape.h"
+#include "engine/render/Shape.h"
+#include "engine/render/TextLayout.h"
+
+namespace engine::render {
+
+// The drawable form of a movie's characters, made on first use and kept
+// for the movie's life: shapes, morphs (with the shape at the ratio last
+// asked for), decoded bitmaps, fonts, laid-out text and parsed buttons. A
+// character that cannot be parsed or decoded is remembered as missing,
+// with a problem noted once, and draws nothing.
+class CharacterCache {
+public:
+  CharacterCache();
+  ~CharacterCache();
+
+  // Starts over when the movie is not the one cached.
+  void use(const movie::MovieDefinition* movie);
+
+  const movie::Character* find(uint16_t id) const { return m_movie ? m_movie->dictionary().find(id) : nullptr; }
+  const Shape* shape(const movie::Character& c);
+  const Shape* morph(const movie::Character& c, uint16_t ratio);
+  std::shared_ptr<const Bitmap> bitmap(uint16_t id);
+  const Font* font(uint16_t id);
+  const TextBlock* text(const movie::Character& c);
+  const format::DefineButton* button(const movie::Character& c);
+
+  const std::vector<std::string>& problems() const { return m_problems; }
+
+private:
+  struct MorphEntry {
+    std::optional<MorphShape> definition;
+    Shape current;
+    int ratio = -1;
+  };
+
+  void problem(std::string what);
+  std::span<const uint8_t> jpegTables();
+
+  const movie::MovieDefinition* m_movie = nullptr;
+  std::unique_ptr<media::JpegCodec> m_jpeg;
+  std::unique_ptr<media::BitmapDecoder> m_decoder;
+  std::unordered_map<const movie::Character*, std::optional<Shape>> m_shapes;
+  std::unordered_map<const movie::Character*, MorphEntry> m_morphs;
+  std::unordered_map<uint16_t, std::shared_ptr<const Bitmap>> m_bitmaps;
+  std::unordered_map<uint16_t, std::optional<Font>> m_fonts;
+  std::unordered_map<const movie::Character*, std::optional<TextBlock>> m_texts;
+  std::unordered_map<const movie::Character*, std::optional<format::DefineButton>> m_buttons;
+  std::optional<std::vector<uint8_t>> m_tables;
+  std::vector<std::string> m_problems;
+};
+
+} // namespace engine::render

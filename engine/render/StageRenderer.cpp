@@ -1,0 +1,197 @@
+#include "engine/render/StageRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/movie/MovieClip.h"
+#include "engine/player/Player.h"
+#include "engine/render/Pixel.h"
+#include "engine/render/ShapeConverter.h"
+
+namespace engine::render {
+
+namespace {
+
+ColorTransform toColorTransform(const format::ColorTransform& c) {
+  return {c.rMult, c.gMult, c.bMult, c.aMult, c.rAdd, c.gAdd, c.bAdd, c.aAdd};
+}
+
+// Paints white glyphs in a text colour.
+ColorTransform colorize(Rgba c) {
+  return {0, 0, 0, c.a * 256 / 255, c.r, c.g, c.b, 0};
+}
+
+Quality toQuality(engine::Quality q) {
+  switch (q) {
+  case engine::Quality::Low:
+  case engine::Quality::AutoLow: return Quality::Low;
+  case engine::Quality::Medium: return Quality::Medium;
+  case engine::Quality::Best: return Quality::Best;
+  default: return Quality::High;
+  }
+}
+
+// FNV-1a over the values that decide a frame's picture.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T> void value(const T& v) { bytes(&v, sizeof v); }
+};
+
+void hashTree(Hasher& h, const movie::MovieClip& clip, int nesting) {
+  if (nesting > StageRenderer::kMaxNesting) return;
+  for (const auto& child : clip.children()) {
+    const movie::DisplayObject& o = *child;
+    h.value(o.character());
+    h.value(o.depth());
+    const format::Matrix& m = o.matrix();
+    h.value(m.a); h.value(m.b); h.value(m.c); h.value(m.d); h.value(m.tx); h.value(m.ty);
+    const format::ColorTransform& c = o.colorTransform();
+    h.bytes(&c, sizeof c);
+    h.value(o.ratio());
+    h.value(o.clipDepth());
+    h.value(o.visible());
+    if (const movie::MovieClip* sub = o.asMovieClip()) {
+      h.value(sub->currentFrame());
+      hashTree(h, *sub, nesting + 1);
+    }
+  }
+}
+
+} // namespace
+
+Transform StageRenderer::stageTransform(const Player& player, int width, int height) {
+  const movie::Movie* mv = player.movie();
+  format::Rect frame;
+  if (mv) frame = mv->definition().header().frameSize;
+  const double sw = std::max(1, frame.xMax - frame.xMin) / 20.0, sh = std::max(1, frame.yMax - frame.yMin) / 20.0;
+  double sx = width / sw, sy = height / sh;
+  switch (player.scaleMode()) {
+  case ScaleMode::ShowAll: sx = sy = std::min(sx, sy); break;
+  case ScaleMode::NoBorder: sx = sy = std::max(sx, sy); break;
+  case ScaleMode::ExactFit: break;
+  case ScaleMode::NoScale: sx = sy = 1; break;
+  }
+  const double ox = (width - sw * sx) / 2, oy = (height - sh * sy) / 2;
+  return Transform{sx / 20, 0, 0, sy / 20, ox - frame.xMin * sx / 20, oy - frame.yMin * sy / 20};
+}
+
+uint64_t StageRenderer::signature(const Player& player, int width, int height) const {
+  Hasher h;
+  h.value(width);
+  h.value(height);
+  h.value(player.scaleMode());
+  h.value(player.quality());
+  h.value(player.backgroundColor());
+  h.value(player.movie());
+  if (const movie::MovieClip* root = player.root()) hashTree(h, *root, 0);
+  return h.h;
+}
+
+bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
+  const uint64_t sig = signature(player, target.width(), target.height());
+  if (m_valid && sig == m_lastSignature && m_lastTarget == target.data()) return false;
+  m_lastSignature = sig;
+  m_lastTarget = target.data();
+  m_valid = true;
+
+  const uint32_t bg = player.backgroundColor();
+  target.clear(0xFF000000u | bg);
+  const movie::Movie* mv = player.movie();
+  const movie::MovieClip* root = player.root();
+  if (!mv || !root || target.width() == 0 || target.height() == 0) return true;
+  m_cache.use(&mv->definition());
+  const Transform stage = stageTransform(player, target.width(), target.height());
+  m_renderer.begin(target, toQuality(player.quality()));
+  m_renderer.setStageScale(stage.a * 20);
+  drawList(*root, stage, {}, 0);
+  m_renderer.end();
+  return true;
+}
+
+void StageRenderer::drawList(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx, int nesting) {
+  if (nesting > kMaxNesting) return;
+  // Clip depths of the masks opened on this list, innermost last.
+  int open[kMaxNesting];
+  int openCount = 0;
+  for (const auto& child : clip.children()) {
+    const movie::DisplayObject& o = *child;
+    while (openCount > 0 && o.depth() > open[openCount - 1]) {
+      m_renderer.popMask();
+      --openCount;
+    }
+    const Transform om = m * ShapeConverter::toTransform(o.matrix());
+    const ColorTransform ocx = cx * toColorTransform(o.colorTransform());
+    if (o.clipDepth() > 0) {
+      if (openCount == kMaxNesting) continue;
+      m_renderer.beginMask();
+      drawObject(o, om, ocx, nesting);
+      m_renderer.endMask();
+      open[openCount++] = o.clipDepth();
+      continue;
+    }
+    if (!o.visible()) continue;
+    drawObject(o, om, ocx, nesting);
+  }
+  while (openCount-- > 0) m_renderer.popMask();
+}
+
+void StageRenderer::drawObject(const movie::DisplayObject& o, const Transform& m, const ColorTransform& cx, int nesting) {
+  if (const movie::MovieClip* clip = o.asMovieClip()) {
+    drawList(*clip, m, cx, nesting + 1);
+    return;
+  }
+  if (const movie::Character* c = o.character()) drawCharacter(*c, o.ratio(), m, cx, nesting);
+}
+
+void StageRenderer::drawCharacter(const movie::Character& c, uint16_t ratio, const Transform& m, const ColorTransform& cx,
+                                  int nesting) {
+  switch (c.kind) {
+  case movie::Character::Kind::Shape:
+    if (const Shape* s = m_cache.shape(c)) m_renderer.drawShape(*s, m, cx);
+    break;
+  case movie::Character::Kind::MorphShape:
+    if (const Shape* s = m_cache.morph(c, ratio)) m_renderer.drawShape(*s, m, cx);
+    break;
+  case movie::Character::Kind::Text:
+  case movie::Character::Kind::EditText:
+    if (const TextBlock* t = m_cache.text(c)) {
+      if (t->hasBox) m_renderer.drawShape(t->box, m, cx);
+      for (const GlyphPlacement& g : t->glyphs) m_renderer.drawShape(*g.glyph, m * g.transform, cx * colorize(g.color));
+    }
+    break;
+  case movie::Character::Kind::Button:
+    if (nesting < kMaxNesting) drawButton(c, m, cx, nesting + 1);
+    break;
+  default:
+    break;
+  }
+}
+
+void StageRenderer::drawButton(const movie::Character& c, const Transform& m, const ColorTransform& cx, int nesting) {
+  const format::DefineButton* b = m_cache.button(c);
+  if (!b) return;
+  // The up state, lowest depth first. Sprites inside buttons have no
+  // instance to draw from yet and are left out.
+  for (uint32_t depth = 0; depth <= 0xFFFF;) {
+    uint32_t next = 0x10000;
+    for (const format::ButtonRecord& r : b->records) {
+      if (!r.up) continue;
+      if (r.depth == depth) {
+        const movie::Character* part = m_cache.find(r.characterId);
+        if (part && part != &c) {
+          drawCharacter(*part, 0, m * ShapeConverter::toTransform(r.matrix), cx * toColorTransform(r.colorTransform), nesting);
+        }
+      } else if (r.depth > depth) {
+        next = std::min<uint32_t>(next, r.depth);
+      }
+    }
+    depth = next;
+  }
+}
+
+}  // namespace engine::render

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/render/CharacterCache.h"
+#include "engine/render/ColorTransform.h"
+#include "engine/render/FrameBuffer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Transform.h"
+
+namespace engine {
+class Player;
+namespace movie {
+class DisplayObject;
+class MovieClip;
+}
+} // namespace engine
+
+namespace engine::render {
+
+// Draws a player's current frame: the stage background, then the display
+// list (shapes, morphs at their ratio, nested sprites, static and edit
+// text, buttons in their up state) with every object's transform and
+// colour transform, masks by clip depth. The stage is fitted to the frame
+// buffer by the player's scale mode; ShowAll letterboxes it with the
+// background colour.
+//
+// A frame that looks the same as the last one drawn into the same buffer
+// is not drawn again: draw() compares a signature of everything that
+// decides the picture (the display tree's characters, matrices, colour
+// transforms, ratios and masks, the background, size, scale mode and
+// quality) and returns false without touching the pixels.
+class StageRenderer {
+public:
+  // Returns true when the frame buffer was redrawn.
+  bool draw(const Player& player, FrameBuffer& target);
+  // Forces the next draw() to redraw.
+  void invalidate() { m_valid = false; }
+
+  // Stage twips to device pixels for a target of this size.
+  static Transform stageTransform(const Player& player, int width, int height);
+
+  // Problems met while preparing characters (damaged shapes, bitmaps).
+  const std::vector<std::string>& problems() const { return m_cache.problems(); }
+
+  // Deepest nesting of sprites drawn; deeper ones are skipped.
+  static constexpr int kMaxNesting = 64;
+
+private:
+  void drawList(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx, int nesting);
+  void drawObject(const movie::DisplayObject& object, const Transform& m, const ColorTransform& cx, int nesting);
+  void drawCharacter(const movie::Character& c, uint16_t ratio, const Transform& m, const ColorTransform& cx, int nesting);
+  void drawButton(const movie::Character& c, const Transform& m, const ColorTransform& cx, int nesting);
+  uint64_t signature(const Player& player, int width, int height) const;
+
+  CharacterCache m_cache;
+  Renderer m_renderer;
+  bool m_valid = false;
+  uint64_t m_lastSignature = 0;
+  const void* m_lastTarget = nullptr;
+};
+
+} // namespace engine::render
