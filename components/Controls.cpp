@@ -423,6 +423,9 @@ void TWinControl::RemoveControl(TControl* Control) {
     if (it == FControls.end()) {
         return;
     }
+    if (TForm* form = GetParentForm(this)) {
+        form->ControlRemoving(Control);
+    }
     Control->Invalidate();
     FControls.erase(it);
     if (FMouseDownControl == Control) {
@@ -1026,6 +1029,13 @@ void TWinControl::WndProc(TMessage& Message) {
             Message.result = 0;
             return;
         }
+        if (key == VK_TAB) {
+            if (TForm* form = GetParentForm(this)) {
+                form->SelectNext(form == this ? nullptr : this, true);
+                Message.result = 0;
+                return;
+            }
+        }
         Message.wParam = key;
         break;
     }
@@ -1040,6 +1050,9 @@ void TWinControl::WndProc(TMessage& Message) {
     }
     case WM_SETFOCUS:
         DefaultHandler(Message);
+        if (TForm* form = GetParentForm(this); form && form != this) {
+            form->FActiveControl = this;
+        }
         DoEnter();
         return;
     case WM_KILLFOCUS:

@@ -278,6 +278,66 @@ void TForm::Release() {
     }
 }
 
+void TForm::SetActiveControl(TWinControl* Control) {
+    if (Control && GetParentForm(Control) != this) {
+        throw EInvalidOperation("Invalid control: it is not on this form");
+    }
+    FActiveControl = Control;
+    if (Control && Control->CanFocus() && HandleAllocated() && WindowSystem().isVisible(Handle())) {
+        Control->SetFocus();
+    }
+}
+
+void TForm::ControlRemoving(TControl* Control) {
+    if (!FActiveControl) {
+        return;
+    }
+    auto* win = dynamic_cast<TWinControl*>(Control);
+    if (Control == FActiveControl || (win && win->ContainsControl(FActiveControl))) {
+        FActiveControl = nullptr;
+    }
+}
+
+void TForm::CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& List) {
+    std::vector<TWinControl*> children;
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        if (auto* win = dynamic_cast<TWinControl*>(Parent->Controls(i))) {
+            children.push_back(win);
+        }
+    }
+    // Controls without a tab order follow those with one, in z-order.
+    std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
+        const int ka = a->TabOrder() < 0 ? INT32_MAX : a->TabOrder();
+        const int kb = b->TabOrder() < 0 ? INT32_MAX : b->TabOrder();
+        return ka < kb;
+    });
+    for (TWinControl* child : children) {
+        if (child->TabStop()) {
+            List.push_back(child);
+        }
+        CollectTabStops(child, List);
+    }
+}
+
+void TForm::SelectNext(TWinControl* Current, bool GoForward) {
+    std::vector<TWinControl*> stops;
+    CollectTabStops(this, stops);
+    stops.erase(std::remove_if(stops.begin(), stops.end(), [](TWinControl* c) { return !c->CanFocus(); }),
+                stops.end());
+    if (stops.empty()) {
+        return;
+    }
+    const auto it = std::find(stops.begin(), stops.end(), Current);
+    std::size_t next;
+    if (it == stops.end()) {
+        next = GoForward ? 0 : stops.size() - 1;
+    } else {
+        const std::size_t at = std::size_t(it - stops.begin());
+        next = GoForward ? (at + 1) % stops.size() : (at + stops.size() - 1) % stops.size();
+    }
+    stops[next]->SetFocus();
+}
+
 void TForm::WindowDestroyed() {
     // Our window went with a window of someone else's (the window it was
     // made a child of): a main form without a window ends the program.
@@ -291,6 +351,13 @@ void TForm::WndProc(TMessage& Message) {
     case WM_CLOSE:
         Close();
         Message.result = 0;
+        return;
+    case WM_SETFOCUS:
+        TWinControl::WndProc(Message);
+        // The form's window got the focus (activation): hand it on.
+        if (FActiveControl && FActiveControl != this && FActiveControl->CanFocus()) {
+            WindowSystem().setFocus(FActiveControl->Handle());
+        }
         return;
     case WM_SIZE:
         // The state follows the window while it shows; before that (and

@@ -66,6 +66,14 @@ public:
     bool Scaled() const { return FScaled; }
     void SetScaled(bool Value) { FScaled = Value; }
 
+    // The control that has (or last had) the focus on this form; it gets
+    // the focus back when the form's window is focused.
+    TWinControl* ActiveControl() const { return FActiveControl; }
+    void SetActiveControl(TWinControl* Control);
+    // Moves the focus to the next (or previous) control that takes the
+    // focus by Tab (TabStop), in TabOrder within each parent, wrapping.
+    void SelectNext(TWinControl* Current, bool GoForward);
+
     void SetVisible(bool Value) override;
     void Show();
     // OnCloseQuery, OnClose, then by the close action: the main form ends
@@ -97,8 +105,13 @@ protected:
     virtual void DoClose(TCloseAction& Action);
 
 private:
+    friend class TWinControl;
     void ApplyPosition();
     void ApplyBorderStyle();
+    void ControlRemoving(TControl* Control);
+    void CollectTabStops(TWinControl* Parent, std::vector<TWinControl*>& List);
+
+    TWinControl* FActiveControl = nullptr;
 
     TFormBorderStyle FBorderStyle = bsSizeable;
     TFormStyle FFormStyle = fsNormal;

@@ -163,6 +163,54 @@ TEST_F(FormTest, TheFocusedFormItselfGetsItsKeyPressOnce) {
     EXPECT_EQ(presses, 2);
 }
 
+TEST_F(FormTest, TabMovesTheFocusInTabOrderAndActivationGivesItBack) {
+    auto form = MakeComponent<TForm>();
+    auto make = [&](auto* control, TWinControl* parent, int top, int tabOrder) {
+        control->SetParent(parent);
+        control->SetBounds(10, top, 100, 20);
+        control->SetTabOrder(tabOrder);
+        return control;
+    };
+    auto* list = make(Create<TListBox>(form.get()), form.get(), 10, -1);
+    auto* panel = make(Create<TPanel>(form.get()), form.get(), 40, -1);
+    panel->SetHeight(60);
+    auto* inner = make(Create<TCheckBox>(form.get()), panel, 5, 0);
+    auto* edit = make(Create<TEdit>(form.get()), form.get(), 110, 1);
+    auto* box = make(Create<TCheckBox>(form.get()), form.get(), 140, 0);
+    auto* hidden = make(Create<TEdit>(form.get()), form.get(), 170, 2);
+    hidden->Hide();
+    form->SetHeight(300);
+    form->Show();
+
+    box->SetFocus();
+    std::vector<TWinControl*> visited;
+    for (int i = 0; i < 4; ++i) {
+        ws().userPressKey(VK_TAB);
+        Pump();
+        for (TWinControl* c : std::initializer_list<TWinControl*>{list, inner, edit, box, hidden}) {
+            if (c->Focused()) {
+                visited.push_back(c);
+            }
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<TWinControl*>{edit, list, inner, box}));
+
+    // Another window takes the foreground; coming back, the form's last
+    // focused control has the focus again.
+    edit->SetFocus();
+    EXPECT_EQ(form->ActiveControl(), edit);
+    auto other = MakeComponent<TForm>();
+    other->Show();
+    EXPECT_FALSE(edit->Focused());
+    ws().setForegroundWindow(form->Handle());
+    Pump();
+    EXPECT_TRUE(edit->Focused());
+
+    // A control that goes stops being the active one.
+    edit->SetParent(nullptr);
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+}
+
 TEST_F(FormTest, RunModeShapeFillsTheScreenWithoutFrameOnTop) {
     auto form = MakeComponent<TForm>();
     int resizes = 0;

@@ -1,0 +1,15 @@
+// The sample program's entry on Windows: the real backend, then the
+// program.
+
+#include <windows.h>
+
+#include "components/sample/SampleForm.h"
+#include "platform/win32/Win32Backend.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    platform::Win32Backend backend;
+    platform::install(&backend);
+    const int code = sample::Run();
+    platform::install(nullptr);
+    return code;
+}
