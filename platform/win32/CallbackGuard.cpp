@@ -21,4 +21,6 @@ void rethrowParkedException() {
     }
 }
 
+void dropParkedException() noexcept { t_parked = nullptr; }
+
 }  // namespace platform::win32

@@ -19,6 +19,10 @@ void parkCallbackException(std::exception_ptr error) noexcept;
 // Throws the parked exception, if any, and clears it.
 void rethrowParkedException();
 
+// Drops a parked exception: for clean-up that runs while another error is
+// already on its way to the caller.
+void dropParkedException() noexcept;
+
 // Runs a handler at the boundary to the system.
 template <typename F>
 void runCallback(F&& f) noexcept {

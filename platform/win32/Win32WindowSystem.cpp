@@ -271,7 +271,17 @@ WindowHandle Win32WindowSystem::createWindow(const CreateParams& params) {
             SendMessageW(window, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
         }
     }
-    rethrowParkedException();
+    try {
+        rethrowParkedException();
+    } catch (...) {
+        // A handler failed while the window was being made: the caller gets
+        // the error and no window.
+        if (window) {
+            DestroyWindow(window);
+            dropParkedException();
+        }
+        throw;
+    }
     if (!window) {
         throw std::runtime_error("cannot create window \"" + params.text + "\" (error " + std::to_string(error) +
                                  ")");

@@ -390,6 +390,17 @@ TEST_F(WindowSystemTest, AnErrorInAHandlerReachesTheCallThatLedThere) {
     EXPECT_EQ(ws().sendMessage(caller, WM_APP, 0, 0), 5);
     EXPECT_EQ(caught, "handler failed");
     EXPECT_NO_THROW(ws().sendMessage(caller, WM_NULL, 0, 0)) << "nothing is left over";
+
+    // While the window is being made: the error, and no window.
+    EXPECT_THROW(ws().createWindow({WindowKind::Frame, 0, WS_OVERLAPPEDWINDOW, 0, {0, 0, 100, 100}, "half-made",
+                                    [this](WindowMessage& msg) {
+                                        if (msg.message == WM_CREATE) {
+                                            throw std::runtime_error("cannot create");
+                                        }
+                                        msg.result = ws().callDefault(msg);
+                                    }}),
+                 std::runtime_error);
+    EXPECT_EQ(ws().findWindow("half-made"), 0u);
 }
 
 TEST_F(WindowSystemTest, AWindowMayDestroyItselfInsideItsHandler) {
