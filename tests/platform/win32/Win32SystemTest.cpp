@@ -43,6 +43,16 @@ constexpr const char* kPwdChangeName = "lumoraTestPwdChange@16";
 constexpr const char* kRefuseName = "lumoraTestRefuse@4";
 #endif
 
+// Sets *found when a child window shows the message box's text.
+BOOL CALLBACK markText(HWND child, LPARAM found) {
+    wchar_t text[64] = {};
+    GetWindowTextW(child, text, 64);
+    if (std::wstring(text) == L"请进行配置!") {
+        *reinterpret_cast<bool*>(found) = true;
+    }
+    return TRUE;
+}
+
 class SystemTest : public ::testing::Test {
 protected:
     System& sys() { return m_backend.system(); }
@@ -217,17 +227,7 @@ TEST_F(SystemTest, MessageBoxShowsCaptionAndTextAndReturnsTheButton) {
         if (!box) {
             return false;
         }
-        EnumChildWindows(
-            box,
-            [](HWND child, LPARAM found) {
-                wchar_t text[64] = {};
-                GetWindowTextW(child, text, 64);
-                if (std::wstring(text) == L"请进行配置!") {
-                    *reinterpret_cast<bool*>(found) = true;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&sawText));
+        EnumChildWindows(box, markText, reinterpret_cast<LPARAM>(&sawText));
         PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
         return true;
     });

@@ -83,8 +83,9 @@ TEST_F(WindowSystemTest, EachKindIsMadeWithItsClassParentRectangleAndCaption) {
         const wchar_t* className;
         int width;
     };
-    // A list keeps its height only without LBS_NOINTEGRALHEIGHT's rounding,
-    // and the arrows are as narrow as the system draws them.
+    // A list keeps its height only with LBS_NOINTEGRALHEIGHT (else it is
+    // rounded to whole items); the arrows are asked 16 wide, the width Wine
+    // gives an up-down control whatever it is asked.
     const Case cases[] = {
         {WindowKind::Container, WS_VISIBLE, L"LumoraContainer", 100},
         {WindowKind::CheckBox, WS_VISIBLE | BS_AUTOCHECKBOX, L"Button", 100},
