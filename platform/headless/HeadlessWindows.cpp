@@ -4,6 +4,9 @@
 #include <stdexcept>
 
 #include "platform/headless/KeyboardLayout.h"
+#include "platform/headless/StandardControls.h"
+#include "platform/headless/Utf8.h"
+#include "platform/headless/WindowState.h"
 
 // Index:
 //   state and helpers
@@ -12,56 +15,32 @@
 //   procedures and standard controls' state
 //   painting
 //   timers and the message queue
-//   default processing of each kind
-//   the user
+//   default processing shared by every kind (the controls' own: StandardControls)
+//   input from the user (UserInput makes it)
 //   inspection
 
 namespace platform {
 
 using namespace win;
 
-// ---- state and helpers -------------------------------------------------------
+// ---- state and helpers ----------------------------------------------------------
 
 namespace {
 
 constexpr std::uint32_t kTimerMinimum = 10;
 constexpr std::int32_t kMaxSurface = 4096;
 constexpr std::int32_t kCaption = 20;
-constexpr std::uint64_t kDoubleClickMs = 500;
-constexpr std::int32_t kDoubleClickSlop = 2;
 constexpr std::size_t kPumpLimit = 1'000'000;
 
-constexpr std::uint16_t EN_SETFOCUS = 0x0100;
-constexpr std::uint16_t LBN_SETFOCUS = 4;
-constexpr std::uint16_t LBN_KILLFOCUS = 5;
 constexpr std::uintptr_t WA_INACTIVE = 0;
 constexpr std::uintptr_t WA_ACTIVE = 1;
 constexpr std::uintptr_t SIZE_RESTORED = 0;
 constexpr std::uintptr_t SIZE_MINIMIZED = 1;
 constexpr std::uintptr_t SIZE_MAXIMIZED = 2;
-constexpr std::uint32_t VK_PRIOR = 0x21;
-constexpr std::uint32_t VK_NEXT = 0x22;
-constexpr std::uint32_t VK_END = 0x23;
-constexpr std::uint32_t VK_HOME = 0x24;
-constexpr std::uint32_t VK_DELETE = 0x2E;
-constexpr std::uintptr_t MK_LBUTTON = 0x0001;
-constexpr std::uintptr_t MK_RBUTTON = 0x0002;
-constexpr std::uintptr_t MK_SHIFT = 0x0004;
-constexpr std::uintptr_t MK_CONTROL = 0x0008;
-constexpr std::uintptr_t MK_MBUTTON = 0x0010;
 constexpr std::intptr_t kAltDown = 1 << 29;
 
 constexpr Color kButtonFace = rgb(240, 240, 240);
 constexpr Color kWindowWhite = rgb(255, 255, 255);
-constexpr Color kHighlight = rgb(0, 120, 215);
-constexpr Color kFrameGrey = rgb(100, 100, 100);
-
-std::uintptr_t makeWParam(std::uint16_t low, std::uint16_t high) {
-    return std::uintptr_t(low) | (std::uintptr_t(high) << 16);
-}
-
-std::int32_t signedLow(std::intptr_t v) { return std::int16_t(loWord(std::uintptr_t(v))); }
-std::int32_t signedHigh(std::intptr_t v) { return std::int16_t(hiWord(std::uintptr_t(v))); }
 
 Rect intersect(const Rect& a, const Rect& b) {
     Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -90,135 +69,7 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// UTF-8 <-> code points <-> UTF-16, invalid bytes read as U+FFFD.
-std::u32string decodeUtf8(const std::string& s) {
-    std::u32string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        char32_t c = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            c = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            c = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            c = b & 0x07;
-        }
-        bool ok = extra > 0 && i + extra < s.size();
-        for (std::size_t k = 1; ok && k <= extra; ++k) {
-            const auto n = static_cast<unsigned char>(s[i + k]);
-            ok = (n & 0xC0) == 0x80;
-            c = (c << 6) | (n & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += extra + 1;
-    }
-    return out;
-}
-
-std::u16string toUtf16(const std::string& s) {
-    std::u16string out;
-    for (char32_t c : decodeUtf8(s)) {
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out.push_back(char16_t(0xD800 + (c >> 10)));
-            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(char16_t(c));
-        }
-    }
-    return out;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
-std::string fromUtf16(const std::u16string& s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        appendUtf8(out, c);
-    }
-    return out;
-}
-
 }  // namespace
-
-struct HeadlessWindows::Window {
-    WindowHandle handle = 0;
-    WindowKind kind = WindowKind::Frame;
-    bool foreign = false;
-    bool dying = false;
-    WindowHandle parent = 0;  // 0 for a top-level window
-    std::uint32_t style = 0;
-    std::uint32_t exStyle = 0;
-    Rect rect;                // in the parent's client coordinates, or the screen's
-    Rect restore;             // before maximizing or minimizing
-    bool restoreToMaximized = false;
-    std::string text;
-    ProcedureRef ownProcedure = 0;
-    ProcedureRef procedure = 0;
-    int id = 0;
-    Font font;
-    bool hasColors = false;
-    Color textColor = 0;
-    Color background = 0;
-    // Standard controls.
-    bool mark = false;
-    bool pressed = false;
-    bool readOnly = false;
-    int textLimit = 0;
-    std::size_t caret = 0;  // UTF-16 units
-    char16_t pendingHigh = 0;
-    std::vector<std::string> items;
-    int selection = -1;
-    int top = 0;
-    int itemHeight = 16;
-    std::vector<WindowHandle> children;  // front first
-    // Painting.
-    std::shared_ptr<Bitmap> surface = std::make_shared<Bitmap>();
-    bool invalid = false;
-    bool erase = false;
-    std::vector<std::pair<std::uint64_t, TextRecord>> texts;
-    // What WM_MOVE and WM_SIZE last told the window.
-    Point reportedOrigin;
-    Size reportedClient;
-};
 
 struct HeadlessWindows::Procedure {
     std::shared_ptr<MessageHandler> handler;  // empty: the kind's default processing
@@ -233,7 +84,8 @@ struct HeadlessWindows::Timer {
     std::uint64_t pendingOrder = 0;
 };
 
-HeadlessWindows::HeadlessWindows(VirtualClock& clock, CallLog& log) : m_clock(clock), m_log(log) {
+HeadlessWindows::HeadlessWindows(VirtualClock& clock, CallLog& log)
+    : m_clock(clock), m_log(log), m_user(std::make_unique<UserInput>(*this)) {
     for (WindowKind kind : {WindowKind::Frame, WindowKind::Container, WindowKind::CheckBox, WindowKind::Edit,
                             WindowKind::ListBox, WindowKind::UpDown}) {
         const ProcedureRef ref = m_nextProcedure;
@@ -274,7 +126,7 @@ const HeadlessWindows::Window& HeadlessWindows::require(WindowHandle handle, Win
     return const_cast<HeadlessWindows*>(this)->require(handle, kind, what);
 }
 
-// ---- creating and destroying windows -------------------------------------------
+// ---- creating and destroying windows --------------------------------------------
 
 WindowHandle HeadlessWindows::createWindow(const CreateParams& params) {
     auto w = std::make_unique<Window>();
@@ -311,7 +163,7 @@ WindowHandle HeadlessWindows::createWindow(const CreateParams& params) {
     w->rect.bottom = std::max(w->rect.bottom, w->rect.top);
     w->restore = w->rect;
     w->text = params.text;
-    w->caret = toUtf16(w->text).size();
+    w->caret = utf8::toUtf16(w->text).size();
     if (params.handler) {
         const ProcedureRef ref = m_nextProcedure;
         m_nextProcedure += 0x10;
@@ -402,9 +254,7 @@ void HeadlessWindows::destroyTree(WindowHandle handle) {
         auto forWindow = [h](const Message& m) { return m.window == h; };
         m_posted.erase(std::remove_if(m_posted.begin(), m_posted.end(), forWindow), m_posted.end());
         m_input.erase(std::remove_if(m_input.begin(), m_input.end(), forWindow), m_input.end());
-        if (m_lastPress.window == h) {
-            m_lastPress.valid = false;
-        }
+        m_user->forget(h);
         m_windows.erase(h);
     }
 }
@@ -434,7 +284,7 @@ bool HeadlessWindows::isForeign(WindowHandle window) const {
     return w && w->foreign;
 }
 
-// ---- properties, placement, visibility, activation and focus -------------------
+// ---- properties, placement, visibility, activation and focus --------------------
 
 std::string HeadlessWindows::text(WindowHandle window) const {
     const Window* w = find(window);
@@ -451,7 +301,7 @@ void HeadlessWindows::setText(WindowHandle window, const std::string& utf8) {
         w->invalid = w->erase = true;  // these draw their text in their client area
     }
     if (w->kind == WindowKind::Edit && !w->foreign) {
-        w->caret = toUtf16(utf8).size();
+        w->caret = utf8::toUtf16(utf8).size();
         notifyParent(window, EN_CHANGE);
     }
 }
@@ -932,7 +782,7 @@ bool HeadlessWindows::setForegroundWindow(WindowHandle window) {
     return ok;
 }
 
-// ---- procedures and standard controls' state -----------------------------------
+// ---- procedures and standard controls' state ------------------------------------
 
 ProcedureRef HeadlessWindows::procedure(WindowHandle window) const {
     const Window* w = find(window);
@@ -1083,7 +933,7 @@ void HeadlessWindows::listSelect(Window& w, int index) {
     w.invalid = w.erase = true;
 }
 
-// ---- painting ------------------------------------------------------------------
+// ---- painting -------------------------------------------------------------------
 
 Bitmap& HeadlessWindows::surfaceOf(Window& w) {
     const Rect client = clientRect(w.handle);
@@ -1254,63 +1104,7 @@ std::optional<TextRecord> HeadlessWindows::findText(const std::string& part) con
     return found;
 }
 
-void HeadlessWindows::paintControl(Window& control) {
-    const WindowHandle handle = control.handle;
-    std::unique_ptr<Canvas> canvas = beginPaint(handle);
-    Window* w = ours(handle);
-    if (!w) {
-        return;
-    }
-    const Rect client = clientRect(handle);
-    const Color text = w->hasColors ? w->textColor : w->font.color;
-    switch (w->kind) {
-        case WindowKind::CheckBox: {
-            const std::int32_t top = (client.height() - 13) / 2;
-            canvas->fillRect({0, top, 13, top + 13}, kFrameGrey);
-            canvas->fillRect({1, top + 1, 12, top + 12}, kWindowWhite);
-            if (w->mark) {
-                canvas->fillRect({3, top + 3, 10, top + 10}, text);
-            }
-            Font font = w->font;
-            font.color = text;
-            canvas->drawText({17, 0, client.width(), client.height()}, w->text, font, TextAlign::Left,
-                             TextVAlign::Center);
-            break;
-        }
-        case WindowKind::Edit: {
-            Font font = w->font;
-            font.color = text;
-            canvas->drawText({2, 0, client.width(), client.height()}, w->text, font, TextAlign::Left,
-                             TextVAlign::Center);
-            break;
-        }
-        case WindowKind::ListBox: {
-            const std::vector<std::string> items = w->items;
-            const int selection = w->selection;
-            for (int i = w->top, row = 0; i < int(items.size()); ++i, ++row) {
-                const Rect r{0, row * w->itemHeight, client.width(), (row + 1) * w->itemHeight};
-                if (r.top >= client.height()) {
-                    break;
-                }
-                Font font = w->font;
-                font.color = text;
-                if (i == selection) {
-                    canvas->fillRect(r, kHighlight);
-                    font.color = kWindowWhite;
-                }
-                canvas->drawText({r.left + 2, r.top, r.right, r.bottom}, items[std::size_t(i)], font,
-                                 TextAlign::Left, TextVAlign::Center);
-            }
-            break;
-        }
-        case WindowKind::UpDown:
-            canvas->line({0, client.height() / 2}, {client.width(), client.height() / 2}, kFrameGrey);
-            break;
-        default: break;
-    }
-}
-
-// ---- timers and the message queue ------------------------------------------------
+// ---- timers and the message queue -----------------------------------------------
 
 void HeadlessWindows::setTimer(WindowHandle window, std::uintptr_t id, std::uint32_t ms) {
     if (!ours(window)) {
@@ -1553,7 +1347,7 @@ int HeadlessWindows::showCursor(bool show) {
 
 void HeadlessWindows::messageBeep() { m_log.add({Call::messageBeep, 0, {}, {}, 0, m_clock.now(), {}}); }
 
-// ---- default processing of each kind ---------------------------------------------
+// ---- default processing shared by every kind ------------------------------------
 
 void HeadlessWindows::notifyParent(WindowHandle control, std::uint16_t code) {
     const Window* w = ours(control);
@@ -1595,214 +1389,13 @@ std::intptr_t HeadlessWindows::callDefault(const WindowMessage& m) {
             windowCanvas(handle)->fillRect(clientRect(handle), background);
             return 1;
         }
-        case WM_PAINT: paintControl(*w); return 0;
+        case WM_PAINT: StandardControls::paint(*this, *w); return 0;
         default: break;
     }
-    switch (w->kind) {
-        case WindowKind::CheckBox: return defaultCheckBox(*w, m);
-        case WindowKind::ListBox: return defaultListBox(*w, m);
-        case WindowKind::Edit: return defaultEdit(*w, m);
-        case WindowKind::UpDown: return defaultUpDown(*w, m);
-        default: return 0;
-    }
+    return StandardControls::handle(*this, *w, m);
 }
 
-std::intptr_t HeadlessWindows::defaultCheckBox(Window& w, const WindowMessage& m) {
-    const WindowHandle handle = w.handle;
-    switch (m.message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            setFocus(handle);
-            if (Window* again = ours(handle)) {
-                again->pressed = true;
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (w.pressed) {
-                w.pressed = false;
-                if (clientRect(handle).contains({signedLow(m.lParam), signedHigh(m.lParam)})) {
-                    notifyParent(handle, BN_CLICKED);
-                }
-            }
-            return 0;
-        case WM_KEYDOWN:
-            if (m.wParam == VK_SPACE) {
-                w.pressed = true;
-            }
-            return 0;
-        case WM_KEYUP:
-            if (m.wParam == VK_SPACE && w.pressed) {
-                w.pressed = false;
-                notifyParent(handle, BN_CLICKED);
-            }
-            return 0;
-        case WM_KILLFOCUS: w.pressed = false; return 0;
-        default: return 0;
-    }
-}
-
-std::intptr_t HeadlessWindows::defaultListBox(Window& w, const WindowMessage& m) {
-    const WindowHandle handle = w.handle;
-    switch (m.message) {
-        case WM_LBUTTONDOWN: {
-            setFocus(handle);
-            Window* again = ours(handle);
-            if (!again) {
-                return 0;
-            }
-            const std::int32_t y = signedHigh(m.lParam);
-            const int index = y < 0 ? -1 : again->top + y / again->itemHeight;
-            if (index >= 0 && index < int(again->items.size())) {
-                listSelect(*again, index);
-                again->pressed = true;
-            }
-            return 0;
-        }
-        case WM_LBUTTONUP:
-            if (w.pressed) {
-                w.pressed = false;
-                notifyParent(handle, LBN_SELCHANGE);
-            }
-            return 0;
-        case WM_LBUTTONDBLCLK:
-            setFocus(handle);
-            notifyParent(handle, LBN_DBLCLK);
-            return 0;
-        case WM_KEYDOWN: {
-            const int count = int(w.items.size());
-            if (count == 0) {
-                return 0;
-            }
-            const int rows = std::max(1, clientRect(handle).height() / w.itemHeight);
-            int index = w.selection;
-            switch (std::uint32_t(m.wParam)) {
-                case VK_UP: index = index < 0 ? 0 : index - 1; break;
-                case VK_DOWN: index = index + 1; break;
-                case VK_HOME: index = 0; break;
-                case VK_END: index = count - 1; break;
-                case VK_PRIOR: index = index < 0 ? 0 : index - (rows - 1); break;
-                case VK_NEXT: index = (index < 0 ? 0 : index) + (rows - 1); break;
-                default: return 0;
-            }
-            index = std::clamp(index, 0, count - 1);
-            if (index != w.selection) {
-                listSelect(w, index);
-                notifyParent(handle, LBN_SELCHANGE);
-            }
-            return 0;
-        }
-        case WM_CHAR: {
-            const int count = int(w.items.size());
-            const char32_t typed = char32_t(m.wParam);
-            auto fold = [](char32_t c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
-            for (int step = 1; step <= count; ++step) {
-                const int index = ((w.selection < 0 ? -1 : w.selection) + step) % count;
-                const std::u32string item = decodeUtf8(w.items[std::size_t(index)]);
-                if (!item.empty() && fold(item[0]) == fold(typed)) {
-                    if (index != w.selection) {
-                        listSelect(w, index);
-                        notifyParent(handle, LBN_SELCHANGE);
-                    }
-                    break;
-                }
-            }
-            return 0;
-        }
-        case WM_SETFOCUS: notifyParent(handle, LBN_SETFOCUS); return 0;
-        case WM_KILLFOCUS: notifyParent(handle, LBN_KILLFOCUS); return 0;
-        default: return 0;
-    }
-}
-
-std::intptr_t HeadlessWindows::defaultEdit(Window& w, const WindowMessage& m) {
-    const WindowHandle handle = w.handle;
-    std::u16string text = toUtf16(w.text);
-    w.caret = std::min(w.caret, text.size());
-    auto commit = [&](std::size_t caret) {
-        Window* again = ours(handle);
-        if (!again) {
-            return;
-        }
-        again->text = fromUtf16(text);
-        again->caret = caret;
-        again->invalid = again->erase = true;
-        notifyParent(handle, EN_CHANGE);
-    };
-    switch (m.message) {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            setFocus(handle);
-            if (Window* again = ours(handle)) {
-                again->caret = toUtf16(again->text).size();
-            }
-            return 0;
-        case WM_SETFOCUS: notifyParent(handle, EN_SETFOCUS); return 0;
-        case WM_KILLFOCUS: notifyParent(handle, EN_KILLFOCUS); return 0;
-        case WM_KEYDOWN:
-            switch (std::uint32_t(m.wParam)) {
-                case VK_LEFT: w.caret = w.caret > 0 ? w.caret - 1 : 0; break;
-                case VK_RIGHT: w.caret = std::min(w.caret + 1, text.size()); break;
-                case VK_HOME: w.caret = 0; break;
-                case VK_END: w.caret = text.size(); break;
-                case VK_DELETE:
-                    if (!w.readOnly && w.caret < text.size()) {
-                        text.erase(w.caret, 1);
-                        commit(w.caret);
-                    }
-                    break;
-                default: break;
-            }
-            return 0;
-        case WM_CHAR: {
-            const auto c = char16_t(m.wParam);
-            if (w.readOnly) {
-                return 0;
-            }
-            if (c == 0x08) {
-                if (w.caret > 0) {
-                    const std::size_t at = w.caret - 1;
-                    text.erase(at, 1);
-                    commit(at);
-                }
-                return 0;
-            }
-            if (c < 0x20 || c == 0x7F) {
-                return 0;
-            }
-            if (c >= 0xD800 && c < 0xDC00) {
-                w.pendingHigh = c;  // the first half of a pair: wait for the second
-                return 0;
-            }
-            std::u16string insert(1, c);
-            if (c >= 0xDC00 && c < 0xE000) {
-                if (!w.pendingHigh) {
-                    return 0;
-                }
-                insert.insert(insert.begin(), w.pendingHigh);
-            }
-            w.pendingHigh = 0;
-            if (w.textLimit > 0 && text.size() + insert.size() > std::size_t(w.textLimit)) {
-                return 0;
-            }
-            text.insert(w.caret, insert);
-            commit(w.caret + insert.size());
-            return 0;
-        }
-        default: return 0;
-    }
-}
-
-std::intptr_t HeadlessWindows::defaultUpDown(Window& w, const WindowMessage& m) {
-    if (m.message == WM_LBUTTONDOWN || m.message == WM_LBUTTONDBLCLK) {
-        const std::uint16_t code = signedHigh(m.lParam) < clientRect(w.handle).height() / 2 ? SB_LINEUP : SB_LINEDOWN;
-        if (w.parent && ours(w.parent)) {
-            send(w.parent, WM_VSCROLL, makeWParam(code, 0), std::intptr_t(w.handle));
-        }
-    }
-    return 0;
-}
-
-// ---- the user ------------------------------------------------------------------
+// ---- input from the user --------------------------------------------------------
 
 WindowHandle HeadlessWindows::windowFromPoint(Point screen) const {
     for (WindowHandle top : m_topLevel) {
@@ -1842,72 +1435,6 @@ void HeadlessWindows::queueInput(WindowHandle target, std::uint32_t message, std
     m_input.push_back(Message{target, message, wParam, lParam, m_clock.tickCount(), m_cursor});
 }
 
-WindowHandle HeadlessWindows::postMouse(Point screen, std::uint32_t message, bool isDown, MouseButton button) {
-    const WindowHandle target = windowFromPoint(screen);
-    const Window* w = ours(target);
-    if (!w || !isEnabled(topLevelOf(target))) {
-        // Foreign or disabled: the input is not ours, so no double click either.
-        if (isDown) {
-            m_lastPress.valid = false;
-        }
-        return 0;
-    }
-    if (isDown) {
-        const bool doubleClick = m_lastPress.valid && m_lastPress.window == target && m_lastPress.button == button &&
-                                 m_clock.now() - m_lastPress.time <= kDoubleClickMs &&
-                                 std::abs(m_lastPress.at.x - screen.x) <= kDoubleClickSlop &&
-                                 std::abs(m_lastPress.at.y - screen.y) <= kDoubleClickSlop;
-        if (doubleClick) {
-            message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-            m_lastPress.valid = false;
-        } else {
-            m_lastPress = {target, button, m_clock.now(), screen, true};
-        }
-    }
-    std::uintptr_t keys = m_buttonsHeld;
-    if (m_keysPressed[VK_SHIFT]) keys |= MK_SHIFT;
-    if (m_keysPressed[VK_CONTROL]) keys |= MK_CONTROL;
-    const Point client = screenToClient(target, screen);
-    queueInput(target, message, keys, makeLParam(client.x, client.y));
-    return target;
-}
-
-WindowHandle HeadlessWindows::userMoveMouse(Point screen) {
-    m_cursor = screen;
-    return postMouse(screen, WM_MOUSEMOVE, false, MouseButton::Left);
-}
-
-namespace {
-std::uintptr_t buttonFlag(MouseButton b) {
-    return b == MouseButton::Left ? MK_LBUTTON : b == MouseButton::Right ? MK_RBUTTON : MK_MBUTTON;
-}
-std::uint32_t downMessage(MouseButton b) {
-    return b == MouseButton::Left ? WM_LBUTTONDOWN : b == MouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-}
-}  // namespace
-
-WindowHandle HeadlessWindows::userMouseDown(Point screen, MouseButton button) {
-    if (screen != m_cursor) {
-        userMoveMouse(screen);
-    }
-    m_buttonsHeld |= buttonFlag(button);
-    return postMouse(screen, downMessage(button), true, button);
-}
-
-WindowHandle HeadlessWindows::userMouseUp(Point screen, MouseButton button) {
-    if (screen != m_cursor) {
-        userMoveMouse(screen);
-    }
-    m_buttonsHeld &= ~buttonFlag(button);
-    return postMouse(screen, downMessage(button) + 1, false, button);
-}
-
-WindowHandle HeadlessWindows::userClick(Point screen, MouseButton button) {
-    const WindowHandle target = userMouseDown(screen, button);
-    userMouseUp(screen, button);
-    return target;
-}
-
 Rect HeadlessWindows::visibleScreenRect(const Window& w) const {
     const Point origin = clientOrigin(w);
     Rect r = offset(clientRect(w.handle), origin.x, origin.y);
@@ -1921,123 +1448,20 @@ Rect HeadlessWindows::visibleScreenRect(const Window& w) const {
     return intersect(r, {0, 0, m_screen.width, m_screen.height});
 }
 
-WindowHandle HeadlessWindows::userClick(WindowHandle window, MouseButton button) {
-    const Window* w = find(window);
-    if (!w || !visibleWithAncestors(*w)) {
-        throw std::logic_error("userClick: window " + std::to_string(window) + " is not shown");
-    }
-    const Rect r = visibleScreenRect(*w);
-    if (r.width() <= 0 || r.height() <= 0) {
-        throw std::logic_error("userClick: window " + std::to_string(window) + " has no visible part on the screen");
-    }
-    return userClick(Point{r.left + r.width() / 2, r.top + r.height() / 2}, button);
-}
+WindowHandle HeadlessWindows::userMoveMouse(Point screen) { return m_user->moveMouse(screen); }
+WindowHandle HeadlessWindows::userMouseDown(Point screen, MouseButton button) { return m_user->mouseDown(screen, button); }
+WindowHandle HeadlessWindows::userMouseUp(Point screen, MouseButton button) { return m_user->mouseUp(screen, button); }
+WindowHandle HeadlessWindows::userClick(Point screen, MouseButton button) { return m_user->click(screen, button); }
+WindowHandle HeadlessWindows::userClick(WindowHandle window, MouseButton button) { return m_user->click(window, button); }
+WindowHandle HeadlessWindows::userSelectListItem(WindowHandle list, int index) { return m_user->selectListItem(list, index); }
+WindowHandle HeadlessWindows::userWheel(int delta) { return m_user->wheel(delta); }
+WindowHandle HeadlessWindows::userKeyDown(std::uint32_t vk) { return m_user->keyDown(vk); }
+WindowHandle HeadlessWindows::userKeyUp(std::uint32_t vk) { return m_user->keyUp(vk); }
+WindowHandle HeadlessWindows::userPressKey(std::uint32_t vk) { return m_user->pressKey(vk); }
+WindowHandle HeadlessWindows::userPressChord(const std::vector<std::uint32_t>& vks) { return m_user->pressChord(vks); }
+WindowHandle HeadlessWindows::userType(const std::string& utf8) { return m_user->type(utf8); }
 
-WindowHandle HeadlessWindows::userSelectListItem(WindowHandle list, int index) {
-    Window& w = require(list, WindowKind::ListBox, "userSelectListItem");
-    if (index < 0 || index >= int(w.items.size())) {
-        throw std::out_of_range("userSelectListItem: no item " + std::to_string(index));
-    }
-    listScrollIntoView(w, index);
-    const Rect client = clientRect(list);
-    const Point at = clientToScreen(list, {client.width() / 2, (index - w.top) * w.itemHeight + w.itemHeight / 2});
-    return userClick(at);
-}
-
-WindowHandle HeadlessWindows::keyTarget() const {
-    if (m_focus && find(m_focus) && !find(m_focus)->foreign) {
-        return m_focus;
-    }
-    const Window* f = find(m_foreground);
-    return f && !f->foreign ? m_foreground : 0;
-}
-
-WindowHandle HeadlessWindows::userWheel(int delta) {
-    const WindowHandle target = keyTarget();
-    if (target) {
-        std::uintptr_t keys = m_buttonsHeld;
-        if (m_keysPressed[VK_SHIFT]) keys |= MK_SHIFT;
-        if (m_keysPressed[VK_CONTROL]) keys |= MK_CONTROL;
-        queueInput(target, WM_MOUSEWHEEL, makeWParam(std::uint16_t(keys), std::uint16_t(std::int16_t(delta))),
-                   makeLParam(m_cursor.x, m_cursor.y));
-    }
-    return target;
-}
-
-WindowHandle HeadlessWindows::userKeyDown(std::uint32_t vk) {
-    const bool alt = m_keysPressed[VK_MENU] || vk == VK_MENU;
-    const bool ctrl = m_keysPressed[VK_CONTROL];
-    const bool wasDown = m_keysPressed[vk];
-    m_keysPressed[vk] = true;
-    const WindowHandle target = keyTarget();
-    if (target) {
-        const bool system = (alt && !ctrl) || vk == VK_F10;
-        std::uint32_t lParam = 1;
-        if (alt) lParam |= 1u << 29;
-        if (wasDown) lParam |= 1u << 30;
-        queueInput(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, std::intptr_t(lParam));
-    }
-    return target;
-}
-
-WindowHandle HeadlessWindows::userKeyUp(std::uint32_t vk) {
-    const bool alt = m_keysPressed[VK_MENU] || vk == VK_MENU;
-    const bool ctrl = m_keysPressed[VK_CONTROL];
-    m_keysPressed[vk] = false;
-    const WindowHandle target = keyTarget();
-    if (target) {
-        const bool system = (alt && !ctrl) || vk == VK_F10;
-        std::uint32_t lParam = 1u | (1u << 30) | (1u << 31);
-        if (alt && vk != VK_MENU) lParam |= 1u << 29;
-        queueInput(target, system ? WM_SYSKEYUP : WM_KEYUP, vk, std::intptr_t(lParam));
-    }
-    return target;
-}
-
-WindowHandle HeadlessWindows::userPressKey(std::uint32_t vk) {
-    const WindowHandle target = userKeyDown(vk);
-    userKeyUp(vk);
-    return target;
-}
-
-WindowHandle HeadlessWindows::userPressChord(const std::vector<std::uint32_t>& vks) {
-    WindowHandle target = 0;
-    for (std::uint32_t vk : vks) {
-        target = userKeyDown(vk);
-    }
-    for (auto it = vks.rbegin(); it != vks.rend(); ++it) {
-        userKeyUp(*it);
-    }
-    return target;
-}
-
-WindowHandle HeadlessWindows::userType(const std::string& utf8) {
-    for (char32_t c : decodeUtf8(utf8)) {
-        if (const auto stroke = KeyboardLayout::keyFor(c)) {
-            const bool addShift = stroke->shift && !m_keysPressed[VK_SHIFT];
-            if (addShift) {
-                userKeyDown(VK_SHIFT);
-            }
-            userPressKey(stroke->vk);
-            if (addShift) {
-                userKeyUp(VK_SHIFT);
-            }
-            continue;
-        }
-        const WindowHandle target = keyTarget();
-        if (!target) {
-            continue;
-        }
-        std::string one;
-        appendUtf8(one, c);
-        for (char16_t unit : toUtf16(one)) {
-            queueInput(target, WM_CHAR, unit, 1);
-        }
-    }
-    return keyTarget();
-}
-
-// ---- inspection ----------------------------------------------------------------
+// ---- inspection -----------------------------------------------------------------
 
 WindowKind HeadlessWindows::kind(WindowHandle window) const {
     const Window* w = find(window);

@@ -105,11 +105,12 @@
 #include "platform/WindowSystem.h"
 #include "platform/headless/CallLog.h"
 #include "platform/headless/SurfaceCanvas.h"
+#include "platform/headless/UserInput.h"
 #include "platform/headless/VirtualClock.h"
 
 namespace platform {
 
-enum class MouseButton { Left, Right, Middle };
+struct WindowState;
 
 class HeadlessWindows : public WindowSystem {
 public:
@@ -288,7 +289,9 @@ public:
     std::optional<TextRecord> findText(const std::string& part) const;
 
 private:
-    struct Window;
+    friend class StandardControls;
+    friend class UserInput;
+    using Window = WindowState;
     struct Procedure;
     struct Timer;
 
@@ -322,15 +325,8 @@ private:
     void notifyParent(WindowHandle control, std::uint16_t code);
     bool take(Message& out);
     void queueInput(WindowHandle target, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-    std::intptr_t defaultCheckBox(Window& w, const WindowMessage& m);
-    std::intptr_t defaultListBox(Window& w, const WindowMessage& m);
-    std::intptr_t defaultEdit(Window& w, const WindowMessage& m);
-    std::intptr_t defaultUpDown(Window& w, const WindowMessage& m);
-    void paintControl(Window& w);
     void listSelect(Window& w, int index);
     void listScrollIntoView(Window& w, int index);
-    WindowHandle postMouse(Point screen, std::uint32_t message, bool isDown, MouseButton button);
-    WindowHandle keyTarget() const;
 
     // Painting.
     Bitmap& surfaceOf(Window& w);
@@ -345,16 +341,8 @@ private:
     std::vector<Timer> m_timers;
     std::deque<Message> m_posted;
     std::deque<Message> m_input;
-    std::map<std::uint32_t, bool> m_keysTaken;     // key state as of the messages taken
-    std::map<std::uint32_t, bool> m_keysPressed;   // keys the user helpers hold down
-    std::uint32_t m_buttonsHeld = 0;               // MK_* flags of the user helpers
-    struct LastPress {
-        WindowHandle window = 0;
-        MouseButton button = MouseButton::Left;
-        std::uint64_t time = 0;
-        Point at;
-        bool valid = false;
-    } m_lastPress;
+    std::map<std::uint32_t, bool> m_keysTaken;  // key state as of the messages taken
+    std::unique_ptr<UserInput> m_user;
     WindowHandle m_nextHandle = 0x10010;
     ProcedureRef m_nextProcedure = 0x7F000010;
     int m_nextControlId = 0;
