@@ -16,7 +16,7 @@ namespace {
 // Uncompressed bytes unpacked per turn: a slice costs the host a few
 // milliseconds, so a big compressed movie comes in over several advance()
 // calls instead of one long freeze.
-constexpr size_t kLoadSliceBytes = size_t(4) << 20;
+constexpr size_t kLoadSliceBytes = size_t(2) << 20;
 // A header frame rate of 0 plays at this rate.
 constexpr double kFallbackFrameRate = 12;
 
