@@ -881,6 +881,7 @@ void TWinControl::PaintHandler() {
             ~Detacher() { c->Detach(); }
         } detach{canvas};
         canvas->Font()->Assign(*Font());
+        canvas->Brush()->SetStyle(bsSolid);
         if (Color() != clNone) {
             canvas->Brush()->SetColor(Color());
             canvas->FillRect(client);
