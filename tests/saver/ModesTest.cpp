@@ -144,18 +144,6 @@ TEST_F(Modes, PasswordChangeWithoutOwnerOrLibraryStillEnds) {
     veskForm = nullptr;
 }
 
-// A form of its own for the component's switches and the message-box style.
-class SaverForm : public TForm {
-public:
-    SaverForm(TComponent* owner, const std::function<void(SaverForm&)>& design) : TForm(owner) {
-        Saver = Create<TScreenSaver>(this);
-        Saver->SetName("Saver");
-        Saver->Setmode(mRun);
-        design(*this);
-    }
-    TScreenSaver* Saver = nullptr;
-};
-
 class Component : public SaverTest {
 protected:
     // Events in the order raised, with the log's length at that moment.

@@ -44,6 +44,7 @@ SaverTest::SaverTest() {
     };
     TShockwaveFlash::CallObserver = [this](TShockwaveFlash* sender, const std::string& call) {
         calls.push_back(sender->Name() + " " + call);
+        callTimes.push_back(hb.clock().now());
     };
 }
 
@@ -94,6 +95,22 @@ std::vector<std::string> SaverTest::movieLoads(const std::string& player) const 
         }
     }
     return out;
+}
+
+std::optional<std::uint64_t> SaverTest::timeOf(const std::string& call) const {
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i] == call) {
+            return callTimes[i];
+        }
+    }
+    return std::nullopt;
+}
+
+SaverForm::SaverForm(TComponent* owner, const std::function<void(SaverForm&)>& design) : TForm(owner) {
+    Saver = Create<TScreenSaver>(this);
+    Saver->SetName("Saver");
+    Saver->Setmode(mRun);
+    design(*this);
 }
 
 }  // namespace saver_test

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,8 +34,10 @@ protected:
     platform::HeadlessBackend hb;
     platform::ScopedBackend use{hb};
     std::unique_ptr<TApplication> app;
-    // "Flash1 Play", "flash2 Movie=C:\m\a.swf"... in call order.
+    // "Flash1 Play", "flash2 Movie=C:\m\a.swf"... in call order, with the
+    // virtual clock's time of each.
     std::vector<std::string> calls;
+    std::vector<std::uint64_t> callTimes;
 
     platform::HeadlessSystem& sys() { return hb.system(); }
     platform::HeadlessWindows& win() { return hb.windows(); }
@@ -59,6 +63,16 @@ protected:
     // The calls on one player, without its name.
     std::vector<std::string> callsOf(const std::string& player) const;
     std::vector<std::string> movieLoads(const std::string& player) const;
+    // The clock's time of the first call equal to `call` ("Flash1 Forward").
+    std::optional<std::uint64_t> timeOf(const std::string& call) const;
+};
+
+// A form of its own with one screen-saver component, for the component's
+// switches and styles; `design` runs while the form's design is read.
+class SaverForm : public TForm {
+public:
+    SaverForm(TComponent* owner, const std::function<void(SaverForm&)>& design);
+    TScreenSaver* Saver = nullptr;
 };
 
 }  // namespace saver_test
