@@ -273,6 +273,20 @@ void Inflater::updateChecksum() {
 }
 
 Inflater::Status Inflater::run(size_t budget) {
+  // The output grows with what the stream has really produced, not with the
+  // budget or the limit, so a short stream that claims a huge size costs
+  // little: each slice is at most as big as the output so far.
+  budget = std::max<size_t>(budget, 1);
+  size_t start = m_outPos;
+  Status status = m_status;
+  while (status == Status::Running && m_outPos - start < budget) {
+    size_t slice = std::max<size_t>(m_outPos - m_outStart, size_t(64) << 10);
+    status = runSlice(std::min(slice, budget - (m_outPos - start)));
+  }
+  return status;
+}
+
+Inflater::Status Inflater::runSlice(size_t budget) {
   if (m_status != Status::Running) return m_status;
   size_t target = std::min(m_limit, m_outPos + std::max<size_t>(budget, 1));
   // Room for a whole match beyond the target, so the decode loop needs no

@@ -49,6 +49,7 @@ public:
 private:
   enum class State { Header, BlockStart, Stored, Codes, Trailer, Done };
 
+  Status runSlice(size_t budget);
   bool need(unsigned bits);
   uint32_t bits(unsigned n);
   // Returns the next symbol, or -1 at the end of input, -2 for a bad code.

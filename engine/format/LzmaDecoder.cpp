@@ -68,6 +68,20 @@ LzmaDecoder::LzmaDecoder(std::span<const uint8_t> input, std::vector<uint8_t>& o
 LzmaDecoder::~LzmaDecoder() = default;
 
 Inflater::Status LzmaDecoder::run(size_t budget) {
+  // As in Inflater: slices no bigger than the output so far, so a false
+  // size claim costs little.
+  budget = std::max<size_t>(budget, 1);
+  size_t done = 0;
+  while (m_status == Inflater::Status::Running && done < budget) {
+    size_t before = m_impl->produced;
+    size_t slice = std::max<size_t>(before, size_t(64) << 10);
+    runSlice(std::min(slice, budget - done));
+    done += m_impl->produced - before;
+  }
+  return m_status;
+}
+
+Inflater::Status LzmaDecoder::runSlice(size_t budget) {
   if (m_status != Inflater::Status::Running) return m_status;
   Impl& s = *m_impl;
   size_t want = std::min(std::max<size_t>(budget, 1), m_limit - s.produced);

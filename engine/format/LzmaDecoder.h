@@ -29,6 +29,7 @@ public:
   const char* error() const { return m_error; }
 
 private:
+  Inflater::Status runSlice(size_t budget);
   struct Impl;
   std::unique_ptr<Impl> m_impl;
   std::vector<uint8_t>& m_out;

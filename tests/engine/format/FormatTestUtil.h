@@ -77,6 +77,17 @@ private:
   unsigned m_bit = 0;
 };
 
+// A tag over a body the caller keeps alive.
+inline Tag makeTag(TagCode code, const Bytes& body, uint8_t version = 8, uint64_t bodyOffset = 0) {
+  Tag t;
+  t.code = code;
+  t.body = body;
+  t.length = static_cast<uint32_t>(body.size());
+  t.bodyOffset = bodyOffset;
+  t.version = version;
+  return t;
+}
+
 // A tag with its header; the long form when asked or when needed.
 inline Bytes tagBytes(TagCode code, const Bytes& body, bool longForm = false) {
   Bytes out;

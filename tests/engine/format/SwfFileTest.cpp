@@ -113,9 +113,10 @@ Bytes compressMovie(const Bytes& fws) {
   Bytes body(size);
   compress2(body.data(), &size, fws.data() + 8, fws.size() - 8, 9);
   body.resize(size);
-  Bytes out(fws.begin(), fws.begin() + 8);
+  Bytes out(8 + body.size());
+  std::copy(fws.begin(), fws.begin() + 8, out.begin());
+  std::copy(body.begin(), body.end(), out.begin() + 8);
   out[0] = 'C';
-  out.insert(out.end(), body.begin(), body.end());
   return out;
 }
 
