@@ -1,9 +1,12 @@
 // The saver's entry on Windows: the real backend, then the program.
-
-#include <windows.h>
+//
+// The project's headers come before <windows.h>: its macros (WM_*, RGB...)
+// would otherwise rewrite the seam's own constants.
 
 #include "platform/win32/Win32Backend.h"
-#include "saver/player/vesk30Unit.h"
+#include "saver/player/SaverMain.h"
+
+#include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     platform::Win32Backend backend;

@@ -28,6 +28,7 @@
 #include "components/StdCtrls.h"
 #include "saver/config/GPanel.h"
 #include "saver/framework/ScreenSaver.h"
+#include "saver/player/SaverMain.h"
 #include "saver/player/ShockwaveFlash.h"
 
 class TveskForm : public TForm {
@@ -108,7 +109,3 @@ private:
 
 // The form of this program.
 extern TveskForm* veskForm;
-
-// The program: the application object, the form, the message loop. The
-// entry installs the backend first. Returns the exit code.
-int SaverMain();
