@@ -5,6 +5,11 @@
 
 #include "engine/render/Pixel.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define LUMORA_RENDER_SSE2 1
+#endif
+
 // Gradients live in a square of -16384..16384 twips mapped by their
 // matrix. A linear gradient runs along x over the square; a radial one
 // runs from the centre to the circle of radius 16384; a focal one runs
@@ -117,74 +122,166 @@ void Paint::prepare(const FillStyle& style, const Transform& toDevice, const Col
   }
 }
 
-uint32_t Paint::rampAt(double t) const {
-  // t in ramp steps (0..256 is the gradient's 0..1).
-  double c = std::clamp(t, -1e9, 1e9);
-  int64_t k = int64_t(std::floor(c));
-  switch (m_spread) {
-  case SpreadMode::Pad: k = std::clamp<int64_t>(k, 0, 255); break;
-  case SpreadMode::Repeat: k &= 255; break;
-  case SpreadMode::Reflect: k &= 511; if (k > 255) k = 511 - k; break;
+namespace {
+
+// Ramp index of a position k, in ramp steps as 16.16 fixed point.
+template <SpreadMode S> inline uint32_t rampIndex(int64_t k) {
+  int64_t i = k >> 16;
+  if constexpr (S == SpreadMode::Pad) {
+    return uint32_t(i < 0 ? 0 : i > 255 ? 255 : i);
+  } else if constexpr (S == SpreadMode::Repeat) {
+    return uint32_t(i & 255);
+  } else {
+    i &= 511;
+    return uint32_t(i > 255 ? 511 - i : i);
   }
-  return m_ramp[size_t(k)];
 }
 
-template <Paint::Kind K> void Paint::fetchGradient(double u, double v, int n, uint32_t* out) const {
-  const double du = m_inverse.a, dv = m_inverse.b;
-  constexpr double kScale = 256.0 / kGradientRadius;
-  const double fx = m_focal * kGradientRadius;
-  for (int i = 0; i < n; ++i, u += du, v += dv) {
-    double t;
-    if constexpr (K == Kind::Linear) {
-      t = (u + kGradientRadius) * (128.0 / kGradientRadius);
-    } else if constexpr (K == Kind::Radial) {
-      t = std::sqrt(u * u + v * v) * kScale;
-    } else {
-      // Ray from the focal point F = (fx, 0) through P meets the circle
-      // |Q| = R at distance s: s^2 + 2 s (F.d) + |F|^2 - R^2 = 0.
-      double px = u - fx, py = v;
-      double len = std::sqrt(px * px + py * py);
-      if (len < 1e-9) {
-        t = 0;
-      } else {
-        double fd = fx * px / len;
-        double disc = fd * fd - fx * fx + kGradientRadius * kGradientRadius;
-        double s = -fd + std::sqrt(std::max(disc, 0.0));
-        t = len / s * 256.0;
-      }
+constexpr double kFixed = 65536.0;
+// Positions far outside the ramp behave alike; clamping keeps the fixed
+// point arithmetic in range.
+inline int64_t toFixed(double v, double limit) { return int64_t(std::clamp(v, -limit, limit) * kFixed); }
+
+// Wraps i into 0..size-1 (repeat) or clamps it (clip).
+template <bool Repeat> inline int wrapIndex(int64_t i, int size) {
+  if (uint64_t(i) < uint64_t(size)) return int(i);
+  if constexpr (Repeat) {
+    int64_t r = i % size;
+    return int(r < 0 ? r + size : r);
+  } else {
+    return i < 0 ? 0 : size - 1;
+  }
+}
+
+} // namespace
+
+template <Paint::Kind K, SpreadMode S> void Paint::fetchGradient(double u, double v, int n, uint32_t* out) const {
+  const uint32_t* ramp = m_ramp.data();
+  if constexpr (K == Kind::Linear) {
+    // t is linear along the span: step it in fixed point.
+    constexpr double kPerTwip = 128.0 / kGradientRadius;
+    int64_t k = toFixed((u + kGradientRadius) * kPerTwip, 1e9);
+    const int64_t dk = toFixed(m_inverse.a * kPerTwip, 1e5);
+    if (dk == 0) {
+      std::fill_n(out, n, ramp[rampIndex<S>(k)]);
+      return;
     }
-    out[i] = rampAt(t);
+    for (int i = 0; i < n; ++i, k += dk) out[i] = ramp[rampIndex<S>(k)];
+  } else {
+    // Radial: t = |P| / R. Focal: the ray from the focal point F = (fx, 0)
+    // through P meets the circle |Q| = R at distance s from F, and
+    // t = |P - F| / s; with D = P - F, a = F.D and c = R^2 - |F|^2 that is
+    // t = |D|^2 / (sqrt(a^2 + c |D|^2) - a): one root and one division.
+    // t >= 0, so its whole ramp steps are a truncation. Plain loop:
+    //   for each i: D = P_i - F; t = K == Radial ? |D| * 256 / R : (formula);
+    //               out[i] = ramp[spread(int(min(t, 1e9)))]
+    const float fx = K == Kind::Focal ? float(m_focal * kGradientRadius) : 0.0f;
+    const float c = float(kGradientRadius * kGradientRadius) - fx * fx;
+    constexpr float kSteps = float(256.0 / kGradientRadius);
+    const float u0 = float(u) - fx, v0 = float(v);
+    const float du = float(m_inverse.a), dv = float(m_inverse.b);
+    auto steps = [&](float px, float py) {
+      const float d2 = px * px + py * py;
+      float t;
+      if constexpr (K == Kind::Radial) {
+        t = std::sqrt(d2) * kSteps;
+      } else {
+        const float a = fx * px, den = std::sqrt(a * a + c * d2) - a;
+        t = den > 0 ? d2 / den * 256.0f : 0.0f;
+      }
+      return int64_t(std::min(t, 1e9f)) << 16;
+    };
+    int i = 0;
+#ifdef LUMORA_RENDER_SSE2
+    const __m128 lanes = _mm_setr_ps(0, 1, 2, 3);
+    const __m128 vu0 = _mm_set1_ps(u0), vv0 = _mm_set1_ps(v0), vdu = _mm_set1_ps(du), vdv = _mm_set1_ps(dv);
+    const __m128 vfx = _mm_set1_ps(fx), vc = _mm_set1_ps(c), limit = _mm_set1_ps(1e9f);
+    alignas(16) int32_t idx[4];
+    for (; i + 4 <= n; i += 4) {
+      const __m128 k = _mm_add_ps(_mm_set1_ps(float(i)), lanes);
+      const __m128 px = _mm_add_ps(vu0, _mm_mul_ps(k, vdu)), py = _mm_add_ps(vv0, _mm_mul_ps(k, vdv));
+      const __m128 d2 = _mm_add_ps(_mm_mul_ps(px, px), _mm_mul_ps(py, py));
+      __m128 t;
+      if constexpr (K == Kind::Radial) {
+        t = _mm_mul_ps(_mm_sqrt_ps(d2), _mm_set1_ps(kSteps));
+      } else {
+        const __m128 a = _mm_mul_ps(vfx, px);
+        const __m128 den = _mm_sub_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(vc, d2))), a);
+        const __m128 ok = _mm_cmpgt_ps(den, _mm_setzero_ps());
+        t = _mm_and_ps(ok, _mm_div_ps(_mm_mul_ps(d2, _mm_set1_ps(256.0f)), den));
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_cvttps_epi32(_mm_min_ps(t, limit)));
+      for (int j = 0; j < 4; ++j) out[i + j] = ramp[rampIndex<S>(int64_t(idx[j]) << 16)];
+    }
+#endif
+    for (; i < n; ++i) out[i] = ramp[rampIndex<S>(steps(u0 + float(i) * du, v0 + float(i) * dv))];
   }
 }
 
 template <bool Repeat, bool Smooth> void Paint::fetchBitmap(double u, double v, int n, uint32_t* out) const {
   const Bitmap& b = *m_bitmap;
-  const double du = m_inverse.a, dv = m_inverse.b;
   const int w = b.width, h = b.height;
-  auto wrap = [](int64_t i, int size) -> int {
-    if constexpr (Repeat) {
-      int64_t r = i % size;
-      return int(r < 0 ? r + size : r);
-    } else {
-      return int(std::clamp<int64_t>(i, 0, size - 1));
-    }
-  };
-  for (int i = 0; i < n; ++i, u += du, v += dv) {
-    double cu = std::clamp(u, -1e9, 1e9), cv = std::clamp(v, -1e9, 1e9);
+  const uint32_t* px = b.pixels.data();
+  // Bitmap coordinates in 16.16 fixed point; a smoothed sample sits half a
+  // pixel up and left of the position it is for.
+  int64_t fu = toFixed(u, 1e9), fv = toFixed(v, 1e9);
+  const int64_t du = toFixed(m_inverse.a, 1e6), dv = toFixed(m_inverse.b, 1e6);
+  if constexpr (Smooth) {
+    fu -= 32768;
+    fv -= 32768;
+  }
+  const int64_t W = int64_t(w) << 16, H = int64_t(h) << 16;
+  // Repeating: keep the position inside one tile, so that stepping needs
+  // a compare instead of a division (when a step is less than a tile).
+  const bool stepWrap = Repeat && std::llabs(du) < W && std::llabs(dv) < H;
+  if (stepWrap) {
+    fu %= W;
+    if (fu < 0) fu += W;
+    fv %= H;
+    if (fv < 0) fv += H;
+  }
+  for (int i = 0; i < n; ++i) {
+    const int64_t iu = fu >> 16, iv = fv >> 16;
     uint32_t p;
-    if constexpr (Smooth) {
-      double su = cu - 0.5, sv = cv - 0.5;
-      double fu = std::floor(su), fv = std::floor(sv);
-      int64_t iu = int64_t(fu), iv = int64_t(fv);
-      uint32_t wu = uint32_t((su - fu) * 256), wv = uint32_t((sv - fv) * 256);
-      int x0 = wrap(iu, w), x1 = wrap(iu + 1, w), y0 = wrap(iv, h), y1 = wrap(iv + 1, h);
-      uint32_t top = lerpPixel(b.at(x0, y0), b.at(x1, y0), wu);
-      uint32_t bottom = lerpPixel(b.at(x0, y1), b.at(x1, y1), wu);
-      p = lerpPixel(top, bottom, wv);
+    int x0, x1, y0, y1;
+    if (stepWrap) {
+      x0 = int(iu);
+      y0 = int(iv);
+      x1 = x0 + 1 == w ? 0 : x0 + 1;
+      y1 = y0 + 1 == h ? 0 : y0 + 1;
     } else {
-      p = b.at(wrap(int64_t(std::floor(cu)), w), wrap(int64_t(std::floor(cv)), h));
+      x0 = wrapIndex<Repeat>(iu, w);
+      y0 = wrapIndex<Repeat>(iv, h);
+      x1 = Smooth ? wrapIndex<Repeat>(iu + 1, w) : x0;
+      y1 = Smooth ? wrapIndex<Repeat>(iv + 1, h) : y0;
+    }
+    if constexpr (Smooth) {
+      const uint32_t wu = uint32_t(fu >> 8) & 255, wv = uint32_t(fv >> 8) & 255;
+      const uint32_t* r0 = px + size_t(y0) * size_t(w);
+      const uint32_t* r1 = px + size_t(y1) * size_t(w);
+      p = lerpPixel(lerpPixel(r0[x0], r0[x1], wu), lerpPixel(r1[x0], r1[x1], wu), wv);
+    } else {
+      (void)x1;
+      (void)y1;
+      p = px[size_t(y0) * size_t(w) + size_t(x0)];
     }
     out[i] = m_cxIdentity ? p : pixel::transform(p, m_cx);
+    fu += du;
+    fv += dv;
+    if (stepWrap) {
+      if (fu >= W) fu -= W;
+      else if (fu < 0) fu += W;
+      if (fv >= H) fv -= H;
+      else if (fv < 0) fv += H;
+    }
+  }
+}
+
+template <Paint::Kind K> void Paint::dispatchGradient(double u, double v, int n, uint32_t* out) const {
+  switch (m_spread) {
+  case SpreadMode::Pad: fetchGradient<K, SpreadMode::Pad>(u, v, n, out); break;
+  case SpreadMode::Repeat: fetchGradient<K, SpreadMode::Repeat>(u, v, n, out); break;
+  case SpreadMode::Reflect: fetchGradient<K, SpreadMode::Reflect>(u, v, n, out); break;
   }
 }
 
@@ -199,9 +296,9 @@ void Paint::fetch(int x, int y, int n, uint32_t* out) const {
   }
   Point p = m_inverse.apply(x + 0.5, y + 0.5);
   switch (m_kind) {
-  case Kind::Linear: fetchGradient<Kind::Linear>(p.x, p.y, n, out); break;
-  case Kind::Radial: fetchGradient<Kind::Radial>(p.x, p.y, n, out); break;
-  case Kind::Focal: fetchGradient<Kind::Focal>(p.x, p.y, n, out); break;
+  case Kind::Linear: dispatchGradient<Kind::Linear>(p.x, p.y, n, out); break;
+  case Kind::Radial: dispatchGradient<Kind::Radial>(p.x, p.y, n, out); break;
+  case Kind::Focal: dispatchGradient<Kind::Focal>(p.x, p.y, n, out); break;
   case Kind::Bitmap:
     if (m_repeat) {
       m_smooth ? fetchBitmap<true, true>(p.x, p.y, n, out) : fetchBitmap<true, false>(p.x, p.y, n, out);

@@ -38,9 +38,9 @@ public:
   static void buildRamp(const FillStyle& style, const ColorTransform& cx, std::array<uint32_t, 256>& ramp);
 
 private:
-  template <Kind K> void fetchGradient(double u, double v, int n, uint32_t* out) const;
+  template <Kind K> void dispatchGradient(double u, double v, int n, uint32_t* out) const;
+  template <Kind K, SpreadMode S> void fetchGradient(double u, double v, int n, uint32_t* out) const;
   template <bool Repeat, bool Smooth> void fetchBitmap(double u, double v, int n, uint32_t* out) const;
-  uint32_t rampAt(double t) const;
 
   Kind m_kind = Kind::None;
   bool m_opaque = false;

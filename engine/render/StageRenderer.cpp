@@ -121,23 +121,35 @@ void StageRenderer::drawList(const movie::MovieClip& clip, const Transform& m, c
   for (const auto& child : clip.children()) {
     const movie::DisplayObject& o = *child;
     while (openCount > 0 && o.depth() > open[openCount - 1]) {
-      m_renderer.popMask();
+      mask(DrawCall::Kind::PopMask);
       --openCount;
     }
     const Transform om = m * ShapeConverter::toTransform(o.matrix());
     const ColorTransform ocx = cx * toColorTransform(o.colorTransform());
     if (o.clipDepth() > 0) {
       if (openCount == kMaxNesting) continue;
-      m_renderer.beginMask();
+      mask(DrawCall::Kind::BeginMask);
       drawObject(o, om, ocx, nesting);
-      m_renderer.endMask();
+      mask(DrawCall::Kind::EndMask);
       open[openCount++] = o.clipDepth();
       continue;
     }
     if (!o.visible()) continue;
     drawObject(o, om, ocx, nesting);
   }
-  while (openCount-- > 0) m_renderer.popMask();
+  while (openCount-- > 0) mask(DrawCall::Kind::PopMask);
+}
+
+void StageRenderer::drawShape(const Shape& s, const Transform& m, const ColorTransform& cx) {
+  if (m_recorder) m_recorder->push_back({DrawCall::Kind::Shape, s, m, cx});
+  m_renderer.drawShape(s, m, cx);
+}
+
+void StageRenderer::mask(DrawCall::Kind kind) {
+  if (m_recorder) m_recorder->push_back({kind, {}, {}, {}});
+  if (kind == DrawCall::Kind::BeginMask) m_renderer.beginMask();
+  else if (kind == DrawCall::Kind::EndMask) m_renderer.endMask();
+  else m_renderer.popMask();
 }
 
 void StageRenderer::drawObject(const movie::DisplayObject& o, const Transform& m, const ColorTransform& cx, int nesting) {
@@ -152,16 +164,16 @@ void StageRenderer::drawCharacter(const movie::Character& c, uint16_t ratio, con
                                   int nesting) {
   switch (c.kind) {
   case movie::Character::Kind::Shape:
-    if (const Shape* s = m_cache.shape(c)) m_renderer.drawShape(*s, m, cx);
+    if (const Shape* s = m_cache.shape(c)) drawShape(*s, m, cx);
     break;
   case movie::Character::Kind::MorphShape:
-    if (const Shape* s = m_cache.morph(c, ratio)) m_renderer.drawShape(*s, m, cx);
+    if (const Shape* s = m_cache.morph(c, ratio)) drawShape(*s, m, cx);
     break;
   case movie::Character::Kind::Text:
   case movie::Character::Kind::EditText:
     if (const TextBlock* t = m_cache.text(c)) {
-      if (t->hasBox) m_renderer.drawShape(t->box, m, cx);
-      for (const GlyphPlacement& g : t->glyphs) m_renderer.drawShape(*g.glyph, m * g.transform, cx * colorize(g.color));
+      if (t->hasBox) drawShape(t->box, m, cx);
+      for (const GlyphPlacement& g : t->glyphs) drawShape(*g.glyph, m * g.transform, cx * colorize(g.color));
     }
     break;
   case movie::Character::Kind::Button:

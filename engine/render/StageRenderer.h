@@ -32,6 +32,17 @@ namespace engine::render {
 // quality) and returns false without touching the pixels.
 class StageRenderer {
 public:
+  // What draw() asked of the renderer, for benchmarks that replay a frame
+  // through another library.
+  struct DrawCall {
+    enum class Kind : uint8_t { Shape, BeginMask, EndMask, PopMask } kind;
+    Shape shape;
+    Transform transform;
+    ColorTransform colorTransform;
+  };
+  // Records every call of the next draws into `calls` (null stops).
+  void setRecorder(std::vector<DrawCall>* calls) { m_recorder = calls; }
+
   // Returns true when the frame buffer was redrawn.
   bool draw(const Player& player, FrameBuffer& target);
   // Forces the next draw() to redraw.
@@ -52,12 +63,15 @@ private:
   void drawCharacter(const movie::Character& c, uint16_t ratio, const Transform& m, const ColorTransform& cx, int nesting);
   void drawButton(const movie::Character& c, const Transform& m, const ColorTransform& cx, int nesting);
   uint64_t signature(const Player& player, int width, int height) const;
+  void drawShape(const Shape& s, const Transform& m, const ColorTransform& cx);
+  void mask(DrawCall::Kind kind);
 
   CharacterCache m_cache;
   Renderer m_renderer;
   bool m_valid = false;
   uint64_t m_lastSignature = 0;
   const void* m_lastTarget = nullptr;
+  std::vector<DrawCall>* m_recorder = nullptr;
 };
 
 } // namespace engine::render
