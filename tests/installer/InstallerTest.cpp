@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "installer/Installer.h"
@@ -28,6 +29,8 @@ struct Scenario {
     // The file the "install" request names, or none when nothing is asked.
     std::optional<std::string> installs;
 };
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 const platform::FileTime kMay15 = fileTime(2024, 5, 15, 12, 0, 0);
 const platform::FileTime kMay16 = fileTime(2024, 5, 16, 12, 0, 0);
