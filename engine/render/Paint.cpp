@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Pixel.h"
+#include "engine/render/RampCache.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -87,7 +88,8 @@ void Paint::prepareSolid(uint32_t premultiplied) {
   m_opaque = pixel::alpha(premultiplied) == 255;
 }
 
-void Paint::prepare(const FillStyle& style, const Transform& toDevice, const ColorTransform& cx, bool smooth) {
+void Paint::prepare(const FillStyle& style, const Transform& toDevice, const ColorTransform& cx, bool smooth,
+                    RampCache* ramps) {
   m_kind = Kind::None;
   m_opaque = false;
   switch (style.kind) {
@@ -98,7 +100,8 @@ void Paint::prepare(const FillStyle& style, const Transform& toDevice, const Col
   case FillStyle::Kind::RadialGradient:
   case FillStyle::Kind::FocalGradient: {
     if (!(toDevice * style.matrix).invert(m_inverse)) return;
-    buildRamp(style, cx, m_ramp);
+    if (ramps) m_ramp = ramps->get(style, cx);
+    else buildRamp(style, cx, m_ramp);
     m_spread = style.spread;
     m_focal = std::clamp(style.focal, -0.98, 0.98);
     m_kind = style.kind == FillStyle::Kind::LinearGradient ? Kind::Linear

@@ -10,6 +10,8 @@
 
 namespace engine::render {
 
+class RampCache;
+
 // A fill style made ready to produce device pixels: its colour transform
 // applied (to the colour or the gradient ramp; to bitmap pixels as they
 // are fetched), and its matrix inverted from device space.
@@ -19,7 +21,9 @@ public:
 
   // toDevice maps shape space to device pixels. `smooth` allows bilinear
   // filtering for bitmaps that ask for it.
-  void prepare(const FillStyle& style, const Transform& toDevice, const ColorTransform& cx, bool smooth);
+  // `ramps`, when given, supplies gradient ramps built before.
+  void prepare(const FillStyle& style, const Transform& toDevice, const ColorTransform& cx, bool smooth,
+               RampCache* ramps = nullptr);
   void prepareSolid(uint32_t premultiplied);
 
   Kind kind() const { return m_kind; }

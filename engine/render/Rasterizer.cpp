@@ -89,8 +89,9 @@ void Rasterizer::addLine(Point p0, Point p1, uint16_t left, uint16_t right) {
     m_left0 = left;
     m_right1 = right;
   }
-  auto fx = [&](double x) { return int32_t(std::lround((std::clamp(x, l, r) - l) * kOne)); };
-  auto fy = [&](double y) { return int32_t(std::lround((std::clamp(y, top, bottom) - top) * kOne)); };
+  // Values are clamped to the rectangle, so rounding is adding a half.
+  auto fx = [&](double x) { return int32_t((std::clamp(x, l, r) - l) * kOne + 0.5); };
+  auto fy = [&](double y) { return int32_t((std::clamp(y, top, bottom) - top) * kOne + 0.5); };
   auto emit = [&](Point a, Point b) { lineFixed(fx(a.x), fy(a.y), fx(b.x), fy(b.y)); };
 
   // Split where the line crosses the left and right sides; pieces left of

@@ -280,7 +280,7 @@ void Renderer::drawLayer(const ShapeLayer& layer, const Transform& m, const Colo
   if (!m_defining) {
     if (m_paints.size() < size_t(styles) + 1) m_paints.resize(size_t(styles) + 1);
     const bool smooth = m_quality >= Quality::High;
-    for (int i = 0; i < styles; ++i) m_paints[size_t(i) + 1].prepare(layer.fills[size_t(i)], m, cx, smooth);
+    for (int i = 0; i < styles; ++i) m_paints[size_t(i) + 1].prepare(layer.fills[size_t(i)], m, cx, smooth, &m_ramps);
   }
   sweep(rule);
 }
@@ -372,7 +372,7 @@ void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const Co
     if (m_raster.empty()) continue;
     if (!m_defining) {
       if (m_paints.size() < 2) m_paints.resize(2);
-      if (ls.hasFill) m_paints[1].prepare(ls.fill, m, cx, m_quality >= Quality::High);
+      if (ls.hasFill) m_paints[1].prepare(ls.fill, m, cx, m_quality >= Quality::High, &m_ramps);
       else m_paints[1].prepareSolid(pixel::premultiply(cx.apply(ls.color)));
     }
     sweep(FillRule::NonZero);

@@ -6,6 +6,7 @@
 #include "engine/render/ColorTransform.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Paint.h"
+#include "engine/render/RampCache.h"
 #include "engine/render/Rasterizer.h"
 #include "engine/render/Shape.h"
 #include "engine/render/Stroker.h"
@@ -73,6 +74,7 @@ private:
   Rasterizer m_raster;
   Stroker m_stroker;
   std::vector<Paint> m_paints;
+  RampCache m_ramps;
   std::vector<uint32_t> m_span;
   std::vector<Point> m_polyline;
   std::vector<uint8_t> m_corners;
