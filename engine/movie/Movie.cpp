@@ -214,8 +214,12 @@ void Movie::placeObject(MovieClip& parent, const format::PlaceObject& place, int
   DisplayObject* existing = parent.children().at(place.depth);
   if (!place.move) {
     // Flash leaves an occupied depth alone when a tag places a new object
-    // on it without the move flag.
-    if (existing || !place.characterId) return;
+    // on it without the move flag, and says so in its log.
+    if (existing) {
+      trace("Warning: Failed to place object at depth " + std::to_string(place.depth) + ".");
+      return;
+    }
+    if (!place.characterId) return;
     createChild(parent, place, frame);
     return;
   }
@@ -353,8 +357,8 @@ void Movie::gotoFrame(script::ClipRef c, int frame, bool play) {
   MovieClip* m = clip(c);
   if (!m) return;
   m->setPlaying(play);
-  if (frame < 0) frame = 0;
-  if (frame >= m->totalFrames()) return;
+  // Frames before the first or past the last are ignored, as Flash does.
+  if (frame < 0 || frame >= m->totalFrames()) return;
   gotoClipFrame(*m, frame);
 }
 

@@ -59,8 +59,8 @@ public:
   // these return.
   void play();
   void stop();
-  // Frame from 0; frames past the end are ignored (the play state still
-  // changes), as Flash does.
+  // Frame from 0; frames before the first or past the last are ignored
+  // (the play state still changes), as Flash does.
   void gotoFrame(int frame, bool play);
 
   // When off, the main timeline stops on its last frame instead of going
