@@ -12,6 +12,28 @@
 namespace engine::format {
 namespace {
 
+constexpr int kMaxSpriteNesting = 8;
+
+void checkStream(TagStream& stream, int nesting, std::vector<std::string>& errors) {
+  Tag tag;
+  while (stream.next(tag)) {
+    std::string error = checkTag(tag);
+    if (!error.empty()) {
+      errors.push_back(std::move(error));
+      continue;
+    }
+    if (tag.code == TagCode::DefineSprite) {
+      if (nesting >= kMaxSpriteNesting) {
+        errors.push_back("DefineSprite at offset " + std::to_string(tag.offset) + ": sprites nested too deep");
+        continue;
+      }
+      TagStream inner = readDefineSprite(tag)->tags(tag.version);
+      checkStream(inner, nesting + 1, errors);
+    }
+  }
+  if (stream.failed()) errors.push_back(stream.error());
+}
+
 template <class T>
 std::string errorOf(const ParseResult<T>& r) {
   return r.ok() ? std::string() : r.error();
@@ -79,6 +101,12 @@ std::string checkTag(const Tag& tag) {
     case TagCode::SoundStreamBlock: return errorOf(readSoundStreamBlock(tag));
     default: return {};
   }
+}
+
+std::vector<std::string> checkTags(TagStream stream) {
+  std::vector<std::string> errors;
+  checkStream(stream, 0, errors);
+  return errors;
 }
 
 }  // namespace engine::format

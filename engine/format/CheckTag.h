@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/format/Tag.h"
+#include "engine/format/TagStream.h"
 
 namespace engine::format {
 
@@ -11,5 +13,10 @@ namespace engine::format {
 // ShowFrame, End and unknown codes). For tools, tests and the fuzz target;
 // the movie loader parses each tag itself.
 std::string checkTag(const Tag& tag);
+
+// Everything wrong with a tag stream: the error of every tag that fails to
+// parse, walking into sprites (to a fixed depth), and the stream's own
+// error if it stops early.
+std::vector<std::string> checkTags(TagStream stream);
 
 }  // namespace engine::format

@@ -130,6 +130,11 @@ void SwfLoader::finish(Inflater::Status status, const char* why) {
         m_file.m_problems.push_back("compressed data holds only " + have);
       break;
     case Inflater::Status::OutputFull:
+      // A zlib stream that goes on past the size the header declares. (An
+      // LZMA stream need not mark its end, so there this is normal.)
+      if (m_inflater)
+        m_file.m_problems.push_back("compressed data runs past the declared " + std::to_string(h.fileLength) +
+                                  " bytes");
       break;
     case Inflater::Status::InputEnded:
       m_file.m_problems.push_back("file is truncated: compressed data ends after " + have);

@@ -3,8 +3,7 @@
 // indented under them) and its frame count. With --actions it also
 // disassembles frame, clip and button actions. Every known tag is parsed,
 // so the tool doubles as a checker: a broken file gets a clear message on
-// stderr and exit status 1. A tag that runs past the end of an otherwise
-// whole file is a warning: players stop reading there and play on.
+// stderr and exit status 1.
 //
 // Usage: swfinfo [--actions] [--quiet] FILE.swf
 
@@ -40,7 +39,6 @@ public:
     ++m_errors;
     std::cerr << "swfinfo: " << m_path << ": " << message << "\n";
   }
-  void warning(const std::string& message) { std::cerr << "swfinfo: " << m_path << ": warning: " << message << "\n"; }
   int errors() const { return m_errors; }
 
   void line(int indent, const std::string& text) {
@@ -78,10 +76,11 @@ public:
       }
       details(tag, indent + 1, nesting);
     }
-    // A tag running past the end of the data stops the walk. A truncated
-    // file is already reported as an error by the loader; otherwise players
-    // just stop reading there, so this is a warning.
-    if (stream.failed()) warning(stream.error() + "; the rest is ignored");
+    // A tag running past the end of the data stops the walk. Players stop
+    // reading there and play what came before, but the file is damaged (a
+    // header with a wrong length can hide a cut file from the loader, and
+    // this is then the only sign of it), so it counts as an error.
+    if (stream.failed()) error(stream.error() + "; the rest is ignored");
     return frames;
   }
 
