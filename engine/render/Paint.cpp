@@ -262,7 +262,22 @@ template <bool Repeat, bool Smooth> void Paint::fetchBitmap(double u, double v, 
       const uint32_t wu = uint32_t(fu >> 8) & 255, wv = uint32_t(fv >> 8) & 255;
       const uint32_t* r0 = px + size_t(y0) * size_t(w);
       const uint32_t* r1 = px + size_t(y1) * size_t(w);
+#ifdef LUMORA_RENDER_SSE2
+      // The plain form below, with the four texels in 16-bit lanes:
+      // left and right weighted and summed, then top and bottom.
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i texels = _mm_setr_epi32(int(r0[x0]), int(r0[x1]), int(r1[x0]), int(r1[x1]));
+      const __m128i hw = _mm_unpacklo_epi64(_mm_set1_epi16(int16_t(256 - wu)), _mm_set1_epi16(int16_t(wu)));
+      __m128i top = _mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), hw);
+      __m128i bottom = _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), hw);
+      top = _mm_srli_epi16(_mm_add_epi16(top, _mm_srli_si128(top, 8)), 8);
+      bottom = _mm_srli_epi16(_mm_add_epi16(bottom, _mm_srli_si128(bottom, 8)), 8);
+      __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(int16_t(256 - wv))),
+                                    _mm_mullo_epi16(bottom, _mm_set1_epi16(int16_t(wv))));
+      p = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(mixed, 8), zero)));
+#else
       p = lerpPixel(lerpPixel(r0[x0], r0[x1], wu), lerpPixel(r1[x0], r1[x1], wu), wv);
+#endif
     } else {
       (void)x1;
       (void)y1;
