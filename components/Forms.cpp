@@ -579,30 +579,23 @@ void TApplication::HandleMessage() {
 void TApplication::Terminate() { WindowSystem().postQuitMessage(0); }
 
 void TApplication::HandleException(TObject* Sender) {
+    auto report = [&](const Exception& E) {
+        if (OnException) {
+            OnException(Sender, E);
+        } else {
+            ShowException(E);
+        }
+    };
     try {
         try {
             throw;
         } catch (const EAbort&) {
         } catch (const Exception& e) {
-            if (OnException) {
-                OnException(Sender, e);
-            } else {
-                ShowException(e);
-            }
+            report(e);
         } catch (const std::exception& e) {
-            const Exception wrapped(e.what());
-            if (OnException) {
-                OnException(Sender, wrapped);
-            } else {
-                ShowException(wrapped);
-            }
+            report(Exception(e.what()));
         } catch (...) {
-            const Exception wrapped("Unknown error");
-            if (OnException) {
-                OnException(Sender, wrapped);
-            } else {
-                ShowException(wrapped);
-            }
+            report(Exception("Unknown error"));
         }
     } catch (...) {
         // The report itself failed: nothing more can be told.

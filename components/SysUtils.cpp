@@ -351,57 +351,21 @@ std::string FormatDateTime(const std::string& Format, TDateTime DateTime) {
             i = close == std::string::npos ? Format.size() : close + 1;
             continue;
         }
+        // A run of one token letter: its value, short or long.
+        auto token = [&](char letter, int value, std::size_t longFrom, int shortWidth, int longWidth) {
+            const auto n = runLength(letter);
+            out += number(value, n >= longFrom ? longWidth : shortWidth);
+            i += n;
+            afterHour = letter == 'h';
+        };
         switch (lower) {
-        case 'y': {
-            const auto n = runLength('y');
-            out += n <= 2 ? number(year % 100, 2) : number(year, 4);
-            i += n;
-            afterHour = false;
-            continue;
-        }
-        case 'm': {
-            const auto n = runLength('m');
-            const int value = afterHour ? minute : month;
-            out += number(value, n >= 2 ? 2 : 1);
-            i += n;
-            afterHour = false;
-            continue;
-        }
-        case 'd': {
-            const auto n = runLength('d');
-            out += number(day, n >= 2 ? 2 : 1);
-            i += n;
-            afterHour = false;
-            continue;
-        }
-        case 'h': {
-            const auto n = runLength('h');
-            out += number(hour, n >= 2 ? 2 : 1);
-            i += n;
-            afterHour = true;
-            continue;
-        }
-        case 'n': {
-            const auto n = runLength('n');
-            out += number(minute, n >= 2 ? 2 : 1);
-            i += n;
-            afterHour = false;
-            continue;
-        }
-        case 's': {
-            const auto n = runLength('s');
-            out += number(second, n >= 2 ? 2 : 1);
-            i += n;
-            afterHour = false;
-            continue;
-        }
-        case 'z': {
-            const auto n = runLength('z');
-            out += number(msec, n >= 3 ? 3 : 1);
-            i += n;
-            afterHour = false;
-            continue;
-        }
+        case 'y': token('y', runLength('y') <= 2 ? year % 100 : year, 3, 2, 4); continue;
+        case 'm': token('m', afterHour ? minute : month, 2, 1, 2); continue;
+        case 'd': token('d', day, 2, 1, 2); continue;
+        case 'h': token('h', hour, 2, 1, 2); continue;
+        case 'n': token('n', minute, 2, 1, 2); continue;
+        case 's': token('s', second, 2, 1, 2); continue;
+        case 'z': token('z', msec, 3, 1, 3); continue;
         default:
             out += c;
             ++i;
