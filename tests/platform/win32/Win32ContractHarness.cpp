@@ -57,23 +57,17 @@ bool runningUnderWine() {
 // whose appearance tells that it has run.
 void setUnixMode(const std::wstring& path, const char* mode) {
     using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName =
-        reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     check(unixName != nullptr, "wine_get_unix_file_name");
+    char* unixPath = unixName(path.c_str());
+    check(unixPath != nullptr, "wine_get_unix_file_name");
+    const std::wstring folder = toWide(unixPath);
+    HeapFree(GetProcessHeap(), 0, unixPath);  // Wine allocates the name on the process heap
+    // The marker lies beside the folder, under the same name plus a suffix.
     const std::wstring marker = path + L".chmod-done";
-    char* folder = unixName(path.c_str());
-    char* markerUnix = nullptr;
-    {
-        UniqueFile touch(CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    }
-    markerUnix = unixName(marker.c_str());
-    DeleteFileW(marker.c_str());
-    check(folder && markerUnix, "wine_get_unix_file_name");
-    std::wstring command = L"/bin/sh -c \"chmod " + toWide(mode) + L" '" + toWide(folder) + L"' && touch '" +
-                           toWide(markerUnix) + L"'\"";
-    HeapFree(GetProcessHeap(), 0, folder);
-    HeapFree(GetProcessHeap(), 0, markerUnix);
+    std::wstring command = L"/bin/sh -c \"chmod " + toWide(mode) + L" '" + folder + L"' && touch '" + folder +
+                           L".chmod-done'\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
@@ -82,7 +76,7 @@ void setUnixMode(const std::wstring& path, const char* mode) {
           "CreateProcess /bin/sh");
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    for (int i = 0; i < 200 && GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
+    for (int i = 0; i < 1000 && GetFileAttributesW(marker.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) {
         Sleep(10);
     }
     check(DeleteFileW(marker.c_str()), "chmod through /bin/sh");
