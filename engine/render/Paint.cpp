@@ -74,8 +74,11 @@ void Paint::buildRamp(const FillStyle& style, const ColorTransform& cx, std::arr
              fromLinear(toLinear(s0.color.b) + (toLinear(s1.color.b) - toLinear(s0.color.b)) * t),
              uint8_t(std::lround(mix(s0.color.a, s1.color.a)))};
       } else {
-        c = {uint8_t(std::lround(mix(s0.color.r, s1.color.r))), uint8_t(std::lround(mix(s0.color.g, s1.color.g))),
-             uint8_t(std::lround(mix(s0.color.b, s1.color.b))), uint8_t(std::lround(mix(s0.color.a, s1.color.a)))};
+        // Integer steps, truncated, as the reference player's ramps are.
+        const int d = i - s0.ratio;
+        auto step = [&](uint8_t a, uint8_t b) { return uint8_t(span <= 0 ? b : (a * (span - d) + b * d) / span); };
+        c = {step(s0.color.r, s1.color.r), step(s0.color.g, s1.color.g), step(s0.color.b, s1.color.b),
+             step(s0.color.a, s1.color.a)};
       }
     }
     ramp[size_t(i)] = pixel::premultiply(cx.apply(c));

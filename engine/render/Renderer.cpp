@@ -227,8 +227,14 @@ void Renderer::fillRect(int x0, int y0, int x1, int y1, uint32_t color) {
 
 // ---- shapes -----------------------------------------------------------
 
-void Renderer::drawShape(const Shape& shape, const Transform& m, const ColorTransform& cx) {
+void Renderer::drawShape(const Shape& shape, const Transform& shapeToDevice, const ColorTransform& cx) {
   if (!m_target || shape.layers.empty()) return;
+  // Without anti-aliasing a pixel is in when over half of it is covered.
+  // Shifting by one subpixel up and left settles the exact halves (an
+  // edge on a pixel boundary, a one-pixel line centred on one) the way
+  // sampling at pixel centres with a top-left rule does: the pixel on the
+  // left or top of the boundary is in, the other is out.
+  const Transform m = m_antiAlias ? shapeToDevice : Transform::translate(-1.0 / 256, -1.0 / 256) * shapeToDevice;
   if (!m_defining && cx.mulA <= 0 && cx.addA <= 0) return;  // fully transparent
   Clip clip = currentClip();
   if (clip.empty()) return;
