@@ -24,6 +24,9 @@ constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr size_t kMaxMatch = 258;
+// Room kept past the target of a slice: a whole match, plus the spill of
+// the eight-byte match copy.
+constexpr size_t kSlack = kMaxMatch + 8;
 
 }  // namespace
 
@@ -83,10 +86,23 @@ uint32_t Inflater::bits(unsigned n) {
 }
 
 int Inflater::decode(const Huffman& h) {
-  // Top up the bit buffer as far as the input allows.
-  while (m_bitCount <= 56 && m_inPos < m_in.size()) {
-    m_bitBuf |= uint64_t(m_in[m_inPos++]) << m_bitCount;
-    m_bitCount += 8;
+  // Top up the bit buffer as far as the input allows: eight bytes at once
+  // away from the end (whole bytes only, so the count stays a multiple of
+  // what was really taken), one at a time near it.
+  if (m_bitCount <= 56) {
+    if (m_in.size() - m_inPos >= 8) {
+      uint64_t word = 0;
+      for (int i = 7; i >= 0; --i) word = word << 8 | m_in[m_inPos + i];
+      unsigned take = (63 - m_bitCount) >> 3;
+      m_bitBuf |= word << m_bitCount;
+      m_inPos += take;
+      m_bitCount += take * 8;
+    } else {
+      while (m_bitCount <= 56 && m_inPos < m_in.size()) {
+        m_bitBuf |= uint64_t(m_in[m_inPos++]) << m_bitCount;
+        m_bitCount += 8;
+      }
+    }
   }
   uint16_t entry = h.fast[m_bitBuf & ((1u << Huffman::kFastBits) - 1)];
   if (entry) {
@@ -242,8 +258,12 @@ Inflater::Status Inflater::decodeCodes(size_t target) {
     }
     uint8_t* dst = out + m_outPos;
     const uint8_t* src = dst - distance;
-    if (distance >= length) {
-      std::memcpy(dst, src, length);
+    if (distance >= 8 && m_outPos + length + 8 <= m_out.size()) {
+      // Eight bytes at a time: chunks never overlap their own source. The
+      // last chunk may write up to 7 bytes past the match, into the slack
+      // the output keeps beyond the target; later output overwrites them.
+      // (At the very end of the output there is no slack: bytes one by one.)
+      for (size_t i = 0; i < length; i += 8) std::memcpy(dst + i, src + i, 8);
     } else {
       for (size_t i = 0; i < length; ++i) dst[i] = src[i];
     }
@@ -291,7 +311,7 @@ Inflater::Status Inflater::runSlice(size_t budget) {
   size_t target = std::min(m_limit, m_outPos + std::max<size_t>(budget, 1));
   // Room for a whole match beyond the target, so the decode loop needs no
   // check per byte other than the target.
-  ensureRoom(target - m_outPos + kMaxMatch);
+  ensureRoom(target - m_outPos + kSlack);
 
   Status result = Status::Running;
   while (result == Status::Running && m_state != State::Done) {

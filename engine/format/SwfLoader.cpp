@@ -7,6 +7,8 @@ namespace {
 
 constexpr size_t kPrefixBytes = 8;        // signature, version, length
 constexpr size_t kLongestHeader = 8 + 17 + 4;  // prefix, widest rect, rate, count
+// A declared size up to this is reserved whatever the input's size.
+constexpr size_t kReserveAnyway = size_t(64) << 20;
 
 std::string printable(std::span<const uint8_t> bytes) {
   std::string s;
@@ -69,9 +71,12 @@ SwfLoader::SwfLoader(std::vector<uint8_t> bytes, const LoadOptions& options)
   }
   m_total = h.fileLength;
   std::vector<uint8_t>& out = m_file.m_data;
-  // The declared length is only a claim: reserve what the input could
-  // plausibly unpack to and let the rest grow as it comes.
-  out.reserve(std::min<size_t>(h.fileLength, m_input.size() * 8 + 65536));
+  // The declared length is only a claim, but right in real movies: reserve
+  // it when it is modest or plausible for the input's size (so the bytes
+  // are never moved), else what the input could unpack to, and let the
+  // rest grow as it comes.
+  size_t plausible = std::max(m_input.size() * 16 + 65536, kReserveAnyway);
+  out.reserve(std::min<size_t>(h.fileLength, plausible));
   out.assign(m_input.begin(), m_input.begin() + kPrefixBytes);
   size_t limit = h.fileLength - kPrefixBytes;
   if (h.compression == Compression::Zlib) {
@@ -148,7 +153,10 @@ void SwfLoader::finish(Inflater::Status status, const char* why) {
   m_inflater.reset();
   m_lzma.reset();
   m_input = {};
-  m_file.m_data.shrink_to_fit();
+  // Give back a reservation the data fell well short of (a damaged or
+  // lying header); a right one is kept as it is, without a copy.
+  std::vector<uint8_t>& data = m_file.m_data;
+  if (data.capacity() - data.size() > data.size() / 4) data.shrink_to_fit();
   m_state = State::Done;
 }
 
