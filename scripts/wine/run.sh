@@ -13,21 +13,20 @@ prefix=$(mktemp -d "$runs/run.XXXXXX")
 cp -a "$template/." "$prefix/"
 export WINEPREFIX="$prefix"
 
-# A display of our own: pick a free number and wait until it answers.
+# A display of our own. Xvfb picks a free number itself (-displayfd), so
+# runs started together never share one, and says it when it is ready.
 display=""
 xvfb_pid=""
 if [ -z "${LUMORA_WINE_USE_DISPLAY:-}" ]; then
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 50); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then display=":$n"; break; fi
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ -n "$display" ] && break
-    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+  numfile="$prefix/xvfb.display"
+  : >"$numfile"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    n=$(tr -dc '0-9' <"$numfile")
+    if [ -n "$n" ]; then display=":$n"; break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
   done
   [ -n "$display" ] || { echo "run.sh: no Xvfb display could be started" >&2; exit 125; }
   export DISPLAY="$display"

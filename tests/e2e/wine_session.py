@@ -100,22 +100,26 @@ class WineSession:
         return False
 
     def _start_display(self):
-        for n in range(200, 300):
-            if Path(f"/tmp/.X{n}-lock").exists():
-                continue
-            proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", self.screen, "-nolisten", "tcp"],
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            for _ in range(50):
-                if subprocess.run(["xdpyinfo", "-display", f":{n}"], capture_output=True).returncode == 0:
-                    self.xvfb = proc
-                    self.env["DISPLAY"] = f":{n}"
-                    return
-                if proc.poll() is not None:
+        # Xvfb picks a free display number itself (-displayfd) and writes it
+        # when it is ready, so scenarios started together never share one.
+        read_end, write_end = os.pipe()
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                                 "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
                     break
-                time.sleep(0.1)
+                number += chunk
+        if not number.strip().isdigit():
             proc.kill()
             proc.wait()
-        raise RuntimeError("no Xvfb display could be started")
+            raise RuntimeError("no Xvfb display could be started")
+        self.xvfb = proc
+        self.env["DISPLAY"] = ":" + number.strip().decode()
 
     # -- files in the prefix ---------------------------------------------
     def host_path(self, windows_path):
