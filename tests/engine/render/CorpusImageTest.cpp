@@ -218,3 +218,33 @@ TEST(CorpusImages, PassingCasesKeepPassing) {
 
 } // namespace
 } // namespace engine::render
+
+namespace engine::render {
+namespace {
+
+// Every movie of the corpus, damaged or odd as some are, draws its first
+// frames at a small size without harm (the sanitizer build checks more).
+TEST(CorpusImages, EveryMovieDraws) {
+  if (!fs::exists(corpusRoot() / "manifest.tsv")) GTEST_SKIP() << "no reference corpus";
+  std::ifstream manifest(corpusRoot() / "manifest.tsv");
+  std::string line;
+  std::getline(manifest, line);
+  FrameBuffer frame(64, 48);
+  int movies = 0;
+  while (std::getline(manifest, line)) {
+    const fs::path swf = corpusRoot() / line.substr(0, line.find('\t')) / "test.swf";
+    Player player;
+    if (!player.loadFromFile(swf.string())) continue;
+    while (player.readyState() < 4) player.stepFrame();
+    StageRenderer renderer;
+    for (int f = 0; f < 3; ++f) {
+      renderer.draw(player, frame);
+      player.stepFrame();
+    }
+    ++movies;
+  }
+  EXPECT_GT(movies, 900);
+}
+
+} // namespace
+} // namespace engine::render
