@@ -211,10 +211,12 @@ void TveskForm::ReadDesign() {
     Timer4 = Create<TTimer>(this);
     Timer4->SetName("Timer4");
     Timer4->SetInterval(1000);
+    Timer4->OnTimer = [this](TObject* Sender) { Timer4Timer(Sender); };
 
     Timer2 = Create<TTimer>(this);
     Timer2->SetName("Timer2");
     Timer2->SetEnabled(false);
+    Timer2->OnTimer = [this](TObject* Sender) { Timer2Timer(Sender); };
 
     CheckBox4 = CheckBoxAt(this, Panel2, "CheckBox4", 18, 144, 175, 9, "鼠标点击不退出,显示光标", kLeftCheckColor,
                            false);

@@ -6,6 +6,7 @@
 #include "platform/Backend.h"
 #include "saver/config/Settings.h"
 #include "saver/player/DebugLog.h"
+#include "saver/player/PowerOff.h"
 
 using namespace platform::win;
 
@@ -170,6 +171,17 @@ void TveskForm::ListBox1Click(TObject* Sender) {
 }
 
 // --- stall check ------------------------------------------------------------------------
+
+// ---- clock strip and timed power-off -------------------------------------
+
+// Once a second, in every mode, whether or not the strip shows.
+void TveskForm::Timer4Timer(TObject*) { timelabel->SetCaption(ClockCaption(Now())); }
+
+// The power-off is attempted once.
+void TveskForm::Timer2Timer(TObject*) {
+    Timer2->SetEnabled(false);
+    PowerOff(true);
+}
 
 void TveskForm::Timer1Timer(TObject* Sender) {
     if (!FSkipStalls) {

@@ -13,6 +13,7 @@
 //   start-up     FormCreate, FormShow, FormResize
 //   playlist     FillFileList, ListBox1Click
 //   stall check  Timer1Timer
+//   clock strip  Timer4Timer; timed power-off Timer2Timer (PowerOff.h)
 //   input        AppMessage, FormKeyPress, FormCloseQuery
 //   panel rules  CheckBox3Click, CheckBox4Click (the settings reader relies
 //                on them)
@@ -72,6 +73,8 @@ public:
     void FormKeyPress(TObject* Sender, char16_t& Key);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
     void Timer1Timer(TObject* Sender);
+    void Timer4Timer(TObject* Sender);
+    void Timer2Timer(TObject* Sender);
     void ListBox1Click(TObject* Sender);
     void CheckBox3Click(TObject* Sender);
     void CheckBox4Click(TObject* Sender);
