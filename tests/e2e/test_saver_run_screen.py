@@ -1,7 +1,9 @@
 """The saver in run mode under Wine: with a movie it fills the screen with a
 borderless window showing the movie's stage (letterboxed on black) and
 ends on a 20-pixel move once the first 2 s are over, not before; without
-settings it asks for configuration in red Chinese text on black."""
+settings it asks for configuration in red Chinese text on black. Its
+window is a borderless topmost popup over the whole screen, as another
+program sees it (the preview host reports it)."""
 
 import sys
 import time
@@ -9,10 +11,13 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "saver" / "e2e"))
 
-from saver_e2e import SAVER, close_enough, install, settings, swf  # noqa: E402
+from saver_e2e import SAVER, close_enough, install, settings, swf, wait_for  # noqa: E402
 from wine_session import WineSession, require_program, scenario_args  # noqa: E402
 
 BLUE = (0x33, 0x66, 0xCC)
+HOST = r"C:\saver\preview-host.exe"
+HOST_OUT = r"C:\saver\host.txt"
+WS_POPUP, WS_CAPTION, WS_THICKFRAME, WS_EX_TOPMOST = 0x80000000, 0x00C00000, 0x00040000, 0x8
 
 
 def with_movie(s, bin_dir):
@@ -59,13 +64,31 @@ def without_settings(s, bin_dir):
     assert max(xs) - min(xs) >= 220, f"text only {max(xs) - min(xs)} px wide"
     assert len(red) >= 2500, f"only {len(red)} red pixels"
     assert close_enough(shot.pixel(20, 20), (0, 0, 0)) and close_enough(shot.pixel(1000, 740), (0, 0, 0))
-    s.key("space")
+
+    # Seen from another program: no caption or frame, topmost, the whole
+    # screen, before the other program's window in the z-order. (Wine's X11
+    # driver still maps the new window over it on the screen.)
+    s.put_file(HOST, source=Path(bin_dir) / "preview-host.exe")
+    host = s.start(HOST, HOST_OUT, "Lumora3.3 配置")
+    assert wait_for(lambda: b"window" in (s.read_file(HOST_OUT) or b""), 10), "the host found no saver window"
+    fields = [line for line in s.read_file(HOST_OUT).decode().splitlines() if line.startswith("window")][0].split()
+    style, ex_style = int(fields[1]), int(fields[2])
+    assert style & WS_POPUP and not style & (WS_CAPTION | WS_THICKFRAME), hex(style)
+    assert ex_style & WS_EX_TOPMOST, hex(ex_style)
+    assert [int(v) for v in fields[3:7]] == [0, 0, 1024, 768], fields
+    assert fields[7] == "1", "the saver is not above the other program's window"
+    x, y, w, _ = s.window_geometry(s.wait_window(name="Preview Host"))
+    s.click(x + w // 2, y + 5)
+    s.key("alt+F4")
+    assert s.wait_exit(host, 10) is not None
+    s.click(900, 700)
     assert s.wait_exit(proc, 10) == 0
 
 
 def main():
     args = scenario_args()
     bin_dir = require_program(args.bin, "vesk30.scr").parent
+    require_program(args.bin, "preview-host.exe")
     with WineSession(args.out / "saver_run_screen") as s:
         with_movie(s, bin_dir)
         without_settings(s, bin_dir)

@@ -5,6 +5,10 @@
 // argument, then, every 200 ms, the first window it finds inside the
 // preview: "child <hwnd> <left> <top> <right> <bottom> <visible> <parent>"
 // (screen coordinates; the preview's own rectangle on a second line).
+// With a second argument, a window caption, it also reports the top-level
+// window of that caption: "window <style> <exstyle> <left> <top> <right>
+// <bottom> <above>", styles in decimal, <above> 1 when that window comes
+// before the host in the z-order.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -15,7 +19,9 @@
 namespace {
 
 HWND g_preview = nullptr;
+HWND g_host = nullptr;
 std::wstring g_out;
+std::wstring g_watch;
 
 BOOL CALLBACK firstChild(HWND child, LPARAM found) {
     *reinterpret_cast<HWND*>(found) = child;
@@ -39,6 +45,19 @@ void report() {
         std::fprintf(f, "child %lld %ld %ld %ld %ld %d %lld\n", static_cast<long long>(reinterpret_cast<INT_PTR>(child)),
                      r.left, r.top, r.right, r.bottom, IsWindowVisible(child) ? 1 : 0,
                      static_cast<long long>(reinterpret_cast<INT_PTR>(GetParent(child))));
+    }
+    if (!g_watch.empty()) {
+        if (HWND w = FindWindowW(nullptr, g_watch.c_str())) {
+            RECT r{};
+            GetWindowRect(w, &r);
+            bool above = false;
+            for (HWND h = GetWindow(g_host, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {
+                above = above || h == w;
+            }
+            std::fprintf(f, "window %lu %lu %ld %ld %ld %ld %d\n", static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)),
+                         static_cast<unsigned long>(GetWindowLongW(w, GWL_EXSTYLE)), r.left, r.top, r.right, r.bottom,
+                         above ? 1 : 0);
+        }
     }
     std::fclose(f);
 }
@@ -65,6 +84,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return 2;
     }
     g_out = argv[1];
+    if (argc > 2) {
+        g_watch = argv[2];
+    }
     LocalFree(argv);
 
     WNDCLASSW wc{};
@@ -74,7 +96,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.lpszClassName = L"LumoraPreviewHost";
     RegisterClassW(&wc);
-    HWND host = CreateWindowExW(0, wc.lpszClassName, L"Preview Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400,
+    HWND host = g_host = CreateWindowExW(0, wc.lpszClassName, L"Preview Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 400,
                                 300, nullptr, nullptr, instance, nullptr);
     g_preview = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | SS_BLACKRECT, 100, 50,
                                 152, 112, host, nullptr, instance, nullptr);
