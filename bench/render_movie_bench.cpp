@@ -12,8 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,18 @@
 #ifdef LUMORA_BENCH_HAVE_CAIRO
 #include <cairo.h>
 #endif
+
+// Every allocation of the program is counted, to show what a steady
+// stream of frames allocates.
+static std::atomic<long> g_allocations{0};
+
+void* operator new(size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -118,12 +133,22 @@ void stage(benchmark::State& state, const MovieSpec* spec) {
   while (player.readyState() < 4) player.stepFrame();
   FrameBuffer fb(w, h);
   StageRenderer renderer;
+  // One loop of the movie first, so that every character is prepared.
+  for (int f = 0; f < player.totalFrames(); ++f) {
+    player.stepFrame();
+    renderer.draw(player, fb);
+  }
+  long drawAllocations = 0, frames = 0;
   for (auto _ : state) {
     player.stepFrame();
     renderer.invalidate();
+    const long before = g_allocations.load();
     renderer.draw(player, fb);
+    drawAllocations += g_allocations.load() - before;
+    ++frames;
     benchmark::DoNotOptimize(fb.data());
   }
+  state.counters["draw_allocs_per_frame"] = frames ? double(drawAllocations) / double(frames) : 0;
 }
 
 #ifdef LUMORA_BENCH_HAVE_CAIRO

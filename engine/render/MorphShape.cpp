@@ -17,8 +17,10 @@ Transform lerpMatrix(const Transform& a, const Transform& b, double t) {
   return {lerp(a.a, b.a, t), lerp(a.b, b.b, t), lerp(a.c, b.c, t), lerp(a.d, b.d, t), lerp(a.tx, b.tx, t), lerp(a.ty, b.ty, t)};
 }
 
-FillStyle lerpFill(const FillStyle& a, const FillStyle& b, double t) {
-  FillStyle f = a;
+// Writes into `f` in place, so that a shape interpolated every frame keeps
+// its vectors' storage.
+void lerpFill(FillStyle& f, const FillStyle& a, const FillStyle& b, double t) {
+  f = a;
   f.color = lerpColor(a.color, b.color, t);
   f.matrix = lerpMatrix(a.matrix, b.matrix, t);
   f.focal = lerp(a.focal, b.focal, t);
@@ -26,7 +28,6 @@ FillStyle lerpFill(const FillStyle& a, const FillStyle& b, double t) {
     f.stops[i].ratio = lerp8(a.stops[i].ratio, b.stops[i].ratio, t);
     f.stops[i].color = lerpColor(a.stops[i].color, b.stops[i].color, t);
   }
-  return f;
 }
 
 // A line as a curve, so it can pair with a curve.
@@ -46,22 +47,23 @@ void MorphShape::interpolate(double ratio, Shape& out) const {
   out.nonZero = nonZero;
   out.layers.resize(1);
   ShapeLayer& layer = out.layers[0];
-  layer.fills.clear();
-  layer.lines.clear();
-  layer.edges.clear();
+  layer.fills.resize(startFills.size());
   for (size_t i = 0; i < startFills.size(); ++i) {
-    layer.fills.push_back(i < endFills.size() ? lerpFill(startFills[i], endFills[i], t) : startFills[i]);
+    if (i < endFills.size()) lerpFill(layer.fills[i], startFills[i], endFills[i], t);
+    else layer.fills[i] = startFills[i];
   }
+  layer.lines.resize(startLines.size());
   for (size_t i = 0; i < startLines.size(); ++i) {
-    LineStyle l = startLines[i];
+    LineStyle& l = layer.lines[i];
+    l = startLines[i];
     if (i < endLines.size()) {
       const LineStyle& e = endLines[i];
       l.width = uint32_t(std::lround(lerp(l.width, e.width, t)));
       l.color = lerpColor(l.color, e.color, t);
-      if (l.hasFill) l.fill = lerpFill(l.fill, e.fill, t);
+      if (l.hasFill) lerpFill(l.fill, startLines[i].fill, e.fill, t);
     }
-    layer.lines.push_back(l);
   }
+  layer.edges.clear();
   const size_t n = std::min(start.size(), end.size());
   for (size_t i = 0; i < n; ++i) {
     Edge a = start[i], b = end[i];
