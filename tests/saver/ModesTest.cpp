@@ -52,6 +52,15 @@ TEST_F(Modes, PreviewWithoutAUsableHandleEmbedsNothing) {
     }
 }
 
+TEST_F(Modes, APreviewHandleThatNamesNoWindowLeavesTheFormUnparented) {
+    start("/p 424242");
+    show();
+    pump();
+    EXPECT_EQ(form().ScreenSaver1->mode(), mPreview);
+    EXPECT_EQ(win().parent(form().Handle()), 0u);
+    EXPECT_FALSE(ended());
+}
+
 TEST_F(Modes, RunMakesABorderlessTopmostFullScreenFormAndSwitchesTheGuardsOn) {
     start("/s");
     show();

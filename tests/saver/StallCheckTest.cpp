@@ -104,6 +104,16 @@ TEST_F(StallCheck, ASingleMovieIsRewoundAndLoadedAgain) {
     EXPECT_EQ(*timeOf("Flash1 Rewind") - *timeOf("Flash1 Movie=C:\\movies\\one.swf"), 3500u);
 }
 
+TEST_F(StallCheck, AMovieThatCannotBePlayedIsLeftLikeAStalledOne) {
+    sys().addFile("C:\\movies\\a.swf", "FWS\x0a broken");
+    sys().addFile("C:\\movies\\b.swf", Movie(50));
+    play("playdirectory=1\r\nplayfile=C:\\movies\\b.swf\r\n");
+    EXPECT_NE(form().Flash1->Engine().LoadError(), "");
+    runUntil([&] { return movieLoads("Flash1").size() == 2; });
+    EXPECT_EQ(movieLoads("Flash1"), (Items{"C:\\movies\\a.swf", "C:\\movies\\b.swf"}));
+    EXPECT_EQ(form().Flash1->Engine().LoadError(), "");
+}
+
 // A player whose load state, frame and play state the test sets.
 class ScriptedEngine : public TFlashEngine {
 public:
