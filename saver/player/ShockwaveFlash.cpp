@@ -144,7 +144,9 @@ void TShockwaveFlash::Tick() {
     // Unsigned difference: right across the tick count's wrap-around.
     const std::uint32_t elapsed = std::min<std::uint32_t>(now - FLastTick, 60'000);
     FLastTick = now;
-    if (FEngine->Advance(int(elapsed)) > 0) {
+    const int readyBefore = FEngine->ReadyState();
+    // A movie still being unpacked shows its first frame once it is in.
+    if (FEngine->Advance(int(elapsed)) > 0 || FEngine->ReadyState() != readyBefore) {
         Invalidate();
     }
 }

@@ -65,11 +65,6 @@ void TveskForm::ReadDesign() {
     DesignFont(this, 12, clWindowText);
     SetKeyPreview(true);
     SetScaled(false);
-    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
-    OnShow = [this](TObject* Sender) { FormShow(Sender); };
-    OnResize = [this](TObject* Sender) { FormResize(Sender); };
-    OnKeyPress = [this](TObject* Sender, char16_t& Key) { FormKeyPress(Sender, Key); };
-    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 
     ScreenSaver1 = Create<TScreenSaver>(this);
     ScreenSaver1->SetName("ScreenSaver1");
@@ -229,4 +224,11 @@ void TveskForm::ReadDesign() {
     CheckBox5->OnClick = [this](TObject* Sender) { CheckBox4Click(Sender); };
 
     SpeedButton4 = ButtonAt(this, Panel2, "SpeedButton4", 388, 120, 75, 25, "帮助");
+
+    // The form's events, once every component they reach exists.
+    OnCreate = [this](TObject* Sender) { FormCreate(Sender); };
+    OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    OnResize = [this](TObject* Sender) { FormResize(Sender); };
+    OnKeyPress = [this](TObject* Sender, char16_t& Key) { FormKeyPress(Sender, Key); };
+    OnCloseQuery = [this](TObject* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
 }
