@@ -44,11 +44,11 @@ public:
     virtual int StageWidth() const = 0;
     virtual int StageHeight() const = 0;
 
-    // Draws the current frame into Width x Height pixels (0x00RRGGBB, rows
-    // top-down) covering the stage. An engine that cannot draw frames says
-    // so, and the host shows the background colour instead.
-    virtual bool CanRender() const { return false; }
-    virtual bool Render(std::uint32_t* Pixels, int Width, int Height) { return false; }
+    // Draws the current frame at Width x Height pixels, the stage fitted
+    // into them; the pixels (0x00RRGGBB, rows top-down, Width to a row)
+    // stay valid until the next call. Null when the engine cannot draw,
+    // and the host shows the background colour instead.
+    virtual const std::uint32_t* Render(int Width, int Height) { return nullptr; }
 
     // Reads a movie file for the engine; none when it cannot be read. When
     // not set, the engine reads the file system itself. The headless

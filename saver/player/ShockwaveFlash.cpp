@@ -199,11 +199,8 @@ void TShockwaveFlash::Paint() {
 
     const int w = stage.width();
     const int h = stage.height();
-    if (FEngine->CanRender()) {
-        FFrame.resize(std::size_t(w) * std::size_t(h));
-    }
-    if (FEngine->CanRender() && FEngine->Render(FFrame.data(), w, h)) {
-        canvas->DrawPixels(stage, FFrame.data(), w, h, w);
+    if (const std::uint32_t* frame = FEngine->Render(w, h)) {
+        canvas->DrawPixels(stage, frame, w, h, w);
     } else {
         canvas->Brush()->SetColor(ColorOfRgb(FEngine->BackgroundColor()));
         canvas->FillRect(stage);

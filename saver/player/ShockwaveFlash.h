@@ -11,9 +11,9 @@
 //
 // The frame clock is a timer of the control's own window at the movie's
 // frame rate; each tick advances the engine by the milliseconds that
-// really passed and repaints. The picture is the stage scaled to fit the
-// control whole ("ShowAll"), centred, the rest left in the colour of the
-// panel behind it.
+// really passed and repaints. The picture is the engine's frame, the stage
+// scaled to fit the control whole ("ShowAll") and centred, the rest left in
+// the colour of the panel behind it.
 
 #include <cstdint>
 #include <functional>
@@ -105,5 +105,4 @@ private:
     bool FClockRunning = false;
     std::uint32_t FLastTick = 0;
     int FFramesPainted = 0;
-    std::vector<std::uint32_t> FFrame;
 };

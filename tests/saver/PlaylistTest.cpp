@@ -178,6 +178,11 @@ TEST_F(Playlist, ThePlayerShowsTheStageWholeOnTheBlackScreen) {
     EXPECT_EQ(screen.at(512, 760), 0x000000u);
     EXPECT_EQ(screen.at(512, 20), 0x3366CCu);
     EXPECT_EQ(screen.at(3, 700), 0x3366CCu);
+    // The engine's frame: the movie's 100 x 80 rectangle at the stage's
+    // corner, scaled with it (186 x 149 on the screen).
+    EXPECT_EQ(screen.at(90, 80), 0xEEEEEEu);
+    EXPECT_EQ(screen.at(200, 80), 0x3366CCu);
+    EXPECT_EQ(screen.at(90, 170), 0x3366CCu);
     EXPECT_GT(form().Flash1->FramesPainted(), 0);
 }
 
