@@ -193,6 +193,8 @@ void Renderer::endMask() {
   l.y0 = std::max(l.y0, parent.y0);
   l.x1 = std::min(l.x1, parent.x1);
   l.y1 = std::min(l.y1, parent.y1);
+  // Masks that do not meet leave nothing (and nothing non-zero behind).
+  if (l.x0 >= l.x1 || l.y0 >= l.y1) l.x0 = l.y0 = l.x1 = l.y1 = 0;
 }
 
 void Renderer::popMask() {
@@ -205,8 +207,10 @@ void Renderer::popMask() {
   // Only the written rectangle can be non-zero: endMask narrows it only
   // where the outer mask had already zeroed the values.
   const size_t stride = size_t(m_target->width());
-  for (int y = l.y0; y < l.y1; ++y) {
-    std::memset(l.alpha.data() + size_t(y) * stride + size_t(l.x0), 0, size_t(l.x1 - l.x0));
+  if (l.x1 > l.x0) {
+    for (int y = l.y0; y < l.y1; ++y) {
+      std::memset(l.alpha.data() + size_t(y) * stride + size_t(l.x0), 0, size_t(l.x1 - l.x0));
+    }
   }
   l.x0 = l.y0 = l.x1 = l.y1 = 0;
   m_defining = false;

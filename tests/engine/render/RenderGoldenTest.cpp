@@ -317,6 +317,36 @@ TEST(RenderGolden, Masks) {
   EXPECT_TRUE(matchesGolden(c.frame, "masks"));
 }
 
+TEST(RenderGolden, NestedMasksThatDoNotMeetHideEverything) {
+  // Found by mutating movies: an inner mask outside its outer one.
+  Canvas c(32, 32);
+  ShapeLayer left, right, all;
+  left.fills.push_back(FillStyle::solid({0, 0, 0, 255}));
+  right.fills = all.fills = left.fills;
+  all.fills[0] = FillStyle::solid({255, 0, 0, 255});
+  addRect(left, 0, 0, 10, 32, 1);
+  addRect(right, 20, 0, 32, 32, 1);
+  addRect(all, 0, 0, 32, 32, 1);
+  c.renderer.beginMask();
+  c.draw(oneLayer(left));
+  c.renderer.endMask();
+  c.renderer.beginMask();
+  c.draw(oneLayer(right));
+  c.renderer.endMask();
+  c.draw(oneLayer(all));
+  c.renderer.popMask();
+  c.renderer.popMask();
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(c.frame.pixel(x, 16), kWhite) << x;
+  // The masks are gone and cleared: a later mask starts empty.
+  c.renderer.beginMask();
+  c.draw(oneLayer(right));
+  c.renderer.endMask();
+  c.draw(oneLayer(all));
+  c.renderer.popMask();
+  EXPECT_EQ(c.frame.pixel(5, 16), kWhite);
+  EXPECT_EQ(c.frame.pixel(25, 16), 0xFFFF0000u);
+}
+
 TEST(RenderGolden, ColorTransforms) {
   // The same gradient and bitmap: as they are, multiplied and offset, and
   // faded to half alpha.
