@@ -5,7 +5,9 @@
 //   Loading
 //     SwfFile::load(bytes)              -> ParseResult<SwfFile>; a broken header
 //                                          is refused with the reason in error()
-//     SwfLoader(bytes).step(budget)     the same, a slice of unpacking at a time
+//     SwfLoader(bytes).step(budget)     the same, a slice of unpacking at a time:
+//                                       about 10 ms a megabyte here, so a host
+//                                       keeps each turn short with 1-4 MB
 //     file.header()                     version, frameSize, frameRate (8.8),
 //                                       frameCount, compression
 //     file.problems()                   damage after the header (truncation,
@@ -38,6 +40,9 @@
 //                    readDefineButtonSound
 //     SoundTags.h    readDefineSound, readStartSound (1-2),
 //                    readSoundStreamHead (1-2), readSoundStreamBlock
+//   Checking
+//     checkTag(tag), checkTags(stream)  every parse error of a tag or of a
+//                                       whole stream, sprites included
 //   Low level
 //     ByteReader     bounds-checked bytes and bits, sticky error
 //     BasicRecords.h Rgba, Rect, Matrix, ColorTransform, DataRef and readers
@@ -47,6 +52,7 @@
 #include "engine/format/BitmapTags.h"
 #include "engine/format/ButtonTags.h"
 #include "engine/format/ByteReader.h"
+#include "engine/format/CheckTag.h"
 #include "engine/format/ControlTags.h"
 #include "engine/format/DisplayTags.h"
 #include "engine/format/FontTags.h"

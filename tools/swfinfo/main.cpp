@@ -53,7 +53,8 @@ public:
     for (const auto& a : list) {
       char offset[16];
       std::snprintf(offset, sizeof offset, "%04x", a.offset);
-      line(indent, std::string(offset) + "  " + engine::script::describeAction(a));
+      // Under the name column, so actions read apart from tags.
+      line(indent, std::string(14, ' ') + offset + "  " + engine::script::describeAction(a));
     }
     if (!error.empty()) error_(error, block.offset);
   }
