@@ -47,13 +47,13 @@ namespace {
 using namespace engine::render;
 using Call = StageRenderer::DrawCall;
 
-struct MovieSpec {
+struct BenchMovie {
   const char* name;
   std::string path;
 };
 
-const std::vector<MovieSpec>& movies() {
-  static const std::vector<MovieSpec> list = {
+const std::vector<BenchMovie>& movies() {
+  static const std::vector<BenchMovie> list = {
       {"demo", LUMORA_DEMO_SWF},
       {"morph_test1", std::string(LUMORA_CORPUS_DIR) + "/from_gnash/misc-ming.all/morph_test1/test.swf"},
       {"focal_radial", std::string(LUMORA_CORPUS_DIR) + "/visual/simple_shapes/gradients/focal_radial/test.swf"},
@@ -71,10 +71,10 @@ struct Recording {
   bool ok = false;
 };
 
-Recording record(const MovieSpec& spec, int w, int h) {
+Recording record(const BenchMovie& movie, int w, int h) {
   Recording r;
   engine::Player player;
-  if (!player.loadFromFile(spec.path)) return r;
+  if (!player.loadFromFile(movie.path)) return r;
   while (player.readyState() < 4) player.stepFrame();
   FrameBuffer fb(w, h);
   StageRenderer stage;
@@ -106,9 +106,9 @@ void replayOurs(Renderer& renderer, FrameBuffer& fb, const std::vector<Call>& ca
   renderer.end();
 }
 
-void ours(benchmark::State& state, const MovieSpec* spec) {
+void ours(benchmark::State& state, const BenchMovie* movie) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  Recording rec = record(*spec, w, h);
+  Recording rec = record(*movie, w, h);
   if (!rec.ok) {
     state.SkipWithError("movie not found");
     return;
@@ -123,10 +123,10 @@ void ours(benchmark::State& state, const MovieSpec* spec) {
   }
 }
 
-void stage(benchmark::State& state, const MovieSpec* spec) {
+void stage(benchmark::State& state, const BenchMovie* movie) {
   const int w = int(state.range(0)), h = int(state.range(1));
   engine::Player player;
-  if (!player.loadFromFile(spec->path)) {
+  if (!player.loadFromFile(movie->path)) {
     state.SkipWithError("movie not found");
     return;
   }
@@ -410,9 +410,9 @@ private:
   std::vector<std::shared_ptr<const Bitmap>> m_bitmaps;
 };
 
-void cairoMovie(benchmark::State& state, const MovieSpec* spec) {
+void cairoMovie(benchmark::State& state, const BenchMovie* movie) {
   const int w = int(state.range(0)), h = int(state.range(1));
-  Recording rec = record(*spec, w, h);
+  Recording rec = record(*movie, w, h);
   if (!rec.ok) {
     state.SkipWithError("movie not found");
     return;
@@ -432,7 +432,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 int registerAll() {
-  for (const MovieSpec& m : movies()) {
+  for (const BenchMovie& m : movies()) {
     benchmark::RegisterBenchmark((std::string("movie/ours/") + m.name).c_str(), ours, &m)->Apply(sizes);
 #ifdef LUMORA_BENCH_HAVE_CAIRO
     benchmark::RegisterBenchmark((std::string("movie/cairo/") + m.name).c_str(), cairoMovie, &m)->Apply(sizes);
