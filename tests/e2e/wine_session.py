@@ -169,7 +169,7 @@ class WineSession:
     # -- programs ------------------------------------------------------------
     def start(self, program, *args, cwd=None):
         """Starts a program (a host path, or a C: path inside the prefix)."""
-        tag = f"{len(self.processes)}-{Path(str(program)).name}"
+        tag = f"{len(self.processes)}-{Path(str(program).replace(chr(92), '/')).name}"
         stdout = open(self.out_dir / f"{tag}.stdout", "wb")
         stderr = open(self.out_dir / f"{tag}.stderr", "wb")
         proc = subprocess.Popen(["wine", str(program), *args], env=self.env, cwd=cwd or self.prefix,
