@@ -39,10 +39,19 @@ void ForegroundDisplayProperties() {
     }
 }
 
-// A library loaded at run time for the one call it serves.
+// A library loaded at run time from the system folder for the one call it
+// serves. A path without a folder (the system folder could not be had) is
+// not loaded: the loader would search the program's and other folders for
+// it, where anyone may have put a library of that name. It counts as a
+// missing library.
 class TLoadedLibrary {
 public:
-    explicit TLoadedLibrary(const std::string& FileName) : FHandle(Sys().loadLibrary(SystemFilePath(FileName))) {}
+    explicit TLoadedLibrary(const std::string& FileName) {
+        const std::string path = SystemFilePath(FileName);
+        if (path.find('\\') != std::string::npos) {
+            FHandle = Sys().loadLibrary(path);
+        }
+    }
     ~TLoadedLibrary() {
         if (FHandle) {
             Sys().freeLibrary(FHandle);
@@ -55,7 +64,7 @@ public:
     platform::ProcAddress Entry(const std::string& Name) const { return Sys().procAddress(FHandle, Name); }
 
 private:
-    platform::LibraryHandle FHandle;
+    platform::LibraryHandle FHandle = 0;
 };
 
 }  // namespace

@@ -34,7 +34,7 @@ scrmode ModeOfArgument(const std::string& FirstArgument);
 
 // The path of a file in the system folder, as the password libraries are
 // loaded: the folder, a "\" when it lacks one, then the name; the bare name
-// when the folder cannot be had.
+// when the folder cannot be had (a library is then not loaded at all).
 std::string SystemFilePath(const std::string& FileName);
 
 // The eight notification events, each a type of its own with the one

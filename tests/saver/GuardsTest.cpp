@@ -154,6 +154,39 @@ TEST_F(Guards, AMissingPasswordLibraryOrEntryLetsTheSaverClose) {
     }
 }
 
+TEST_F(Guards, PasswordLibrariesComeFromTheSystemFolderOnly) {
+    struct Case {
+        const char* systemFolder;
+        const char* loaded;  // nullptr: nothing is loaded
+    } cases[] = {
+        {"C:\\WINDOWS\\system32", "C:\\WINDOWS\\system32\\MPR.DLL"},
+        {"C:\\", "C:\\MPR.DLL"},
+        {"", nullptr},  // no folder: a bare name would be searched for anywhere
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.systemFolder);
+        platform::HeadlessBackend backend;
+        platform::ScopedBackend use(backend);
+        backend.system().setSystemDirectory(c.systemFolder);
+        // A library of that name beside the program must never be taken.
+        backend.system().addLibrary("C:\\WINDOWS\\system32\\MPR.DLL",
+                                    {{"PwdChangePasswordA", platform::HeadlessSystem::pwdChangeEntry(0)}});
+        backend.system().setCommandLine("/a 7");
+        auto application = std::make_unique<TApplication>();
+        Application->CreateForm(veskForm);
+        const auto load = backend.log().last(Call::loadLibrary);
+        if (c.loaded) {
+            ASSERT_NE(load, nullptr);
+            EXPECT_EQ(load->text(0), c.loaded);
+        } else {
+            EXPECT_EQ(load, nullptr);
+        }
+        EXPECT_TRUE(backend.windows().quitCode().has_value());
+        application.reset();
+        veskForm = nullptr;
+    }
+}
+
 TEST_F(Guards, TheHookSwallowsExactlyTheScreenSaveCommandInRunMode) {
     start("/s");
     const auto f = form().Handle();
