@@ -1,5 +1,6 @@
 """The saver's exit rules and playlist under Wine: with movement allowed (the
-default) a move does not end it but a key does; with keys and clicks
+default) a move does not end it but a key does (with a screen-saver
+password in use, which Wine cannot check); with keys and clicks
 allowed neither ends it but Alt+F4 does; a right click never ends it; and
 with a folder of three movies that stop on their last frame it moves from
 one to the next (seen on the screen and in its debug log)."""
@@ -31,6 +32,10 @@ def still_running(proc, what):
 
 
 def movement_allowed(s, bin_dir):
+    # A screen-saver password in use: Wine has no PASSWORD.CPL, so the
+    # saver closes without a prompt, as for a missing library.
+    s.reg_add(r"HKCU\Control Panel\Desktop", "ScreenSaveUsePassword", 1)
+    assert "0x1" in s.reg_query(r"HKCU\Control Panel\Desktop", "ScreenSaveUsePassword")
     proc = run(s, bin_dir, settings(playfile=r"C:\movies\a.swf"))
     s.mouse_move(300, 200)
     s.mouse_move(340, 260)
