@@ -36,6 +36,7 @@ uint8_t fromLinear(double v) {
   return uint8_t(std::lround(s * 255));
 }
 
+#ifndef LUMORA_RENDER_SSE2
 uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w) {
   // w in 0..256 selects b.
   uint32_t rbA = a & 0x00FF00FF, agA = (a >> 8) & 0x00FF00FF;
@@ -44,6 +45,7 @@ uint32_t lerpPixel(uint32_t a, uint32_t b, uint32_t w) {
   uint32_t ag = ((agA * (256 - w) + agB * w)) & 0xFF00FF00;
   return rb | ag;
 }
+#endif
 
 } // namespace
 

@@ -81,6 +81,10 @@ def without_settings(s, bin_dir):
     s.click(x + w // 2, y + 5)
     s.key("alt+F4")
     assert s.wait_exit(host, 10) is not None
+    # The saver may see its first mouse message only now: that one starts
+    # the 2 s grace period, so the click that ends it comes after it.
+    s.mouse_move(880, 680)
+    time.sleep(2.5)
     s.click(900, 700)
     assert s.wait_exit(proc, 10) == 0
 
