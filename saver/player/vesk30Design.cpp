@@ -5,6 +5,8 @@
 
 #include "saver/player/vesk30Unit.h"
 
+#include "saver/config/PanelPictures.h"
+
 namespace {
 
 // The check boxes at the panel's left blend with the gradient's start,
@@ -113,7 +115,9 @@ void TveskForm::ReadDesign() {
     Timer1->OnTimer = [this](TObject* Sender) { Timer1Timer(Sender); };
 
     SpeedButton1 = ButtonAt(this, Panel2, "SpeedButton1", 388, 16, 75, 25, "确定");
+    SpeedButton1->OnClick = [this](TObject* Sender) { SpeedButton1Click(Sender); };
     SpeedButton2 = ButtonAt(this, Panel2, "SpeedButton2", 388, 50, 75, 25, "取消");
+    SpeedButton2->OnClick = [this](TObject* Sender) { SpeedButton2Click(Sender); };
 
     od1 = Create<TOpenDialog>(this);
     od1->SetName("od1");
@@ -137,6 +141,12 @@ void TveskForm::ReadDesign() {
 
     sp5 = ButtonAt(this, Panel2, "sp5", 137, 6, 24, 24, "");
     sp5->SetHint("浏览本地flash文件...");
+    {
+        TBitmap glyph;
+        DrawOpenFolderGlyph(glyph);
+        sp5->SetGlyph(glyph);
+    }
+    sp5->OnClick = [this](TObject* Sender) { sp5Click(Sender); };
 
     Edit1 = Create<TEdit>(this);
     Edit1->SetName("Edit1");
@@ -170,6 +180,11 @@ void TveskForm::ReadDesign() {
     Image1->SetBounds(156, 190, 184, 164);
     Image1->SetAutoSize(true);
     Image1->SetTransparent(true);
+    {
+        TBitmap monitor;
+        DrawMonitorPicture(monitor);
+        Image1->Picture()->Assign(monitor);
+    }
 
     flash2 = Create<TShockwaveFlash>(this);
     flash2->SetName("flash2");
@@ -185,6 +200,7 @@ void TveskForm::ReadDesign() {
 
     Label4 = LabelAt(this, Panel2, "Label4", 21, 366, 336, "欢迎使用Lumora屏幕保护程序，点此访问我们的主页");
     Label4->Font()->SetColor(clNavy);
+    Label4->OnClick = [this](TObject* Sender) { Label4Click(Sender); };
 
     CheckBox2 = CheckBoxAt(this, Panel2, "CheckBox2", 18, 119, 115, 5, "显示系统时间", kLeftCheckColor, true);
     CheckBox6 = CheckBoxAt(this, Panel2, "CheckBox6", 138, 96, 96, 6, "强制电脑关机", kRightCheckColor, false);
@@ -224,6 +240,7 @@ void TveskForm::ReadDesign() {
     CheckBox5->OnClick = [this](TObject* Sender) { CheckBox4Click(Sender); };
 
     SpeedButton4 = ButtonAt(this, Panel2, "SpeedButton4", 388, 120, 75, 25, "帮助");
+    SpeedButton4->OnClick = [this](TObject* Sender) { SpeedButton4Click(Sender); };
 
     // The form's events, once every component they reach exists.
     OnCreate = [this](TObject* Sender) { FormCreate(Sender); };

@@ -27,6 +27,9 @@ constexpr std::uint32_t kListedAttributes = 63;
 
 const char* const kNoMovieCaption = "请进行配置!";
 
+// The maker's web page: a setting of the build (LUMORA_HOME_PAGE).
+const char* const HomePageAddress = LUMORA_HOME_PAGE;
+
 std::string WithBackslash(std::string Folder) {
     if (Folder.empty() || Folder.back() != '\\') {
         Folder += '\\';
@@ -270,8 +273,9 @@ void TveskForm::FormKeyPress(TObject* Sender, char16_t& Key) {
 
 void TveskForm::FormCloseQuery(TObject* Sender, bool& CanClose) { CanClose = ScreenSaver1->CanCloseSaver(); }
 
-// --- the panel's rules the settings reader relies on ----------------------------------
+// --- the configuration panel ----------------------------------------------------------
 
+// Folder play forces stall skipping; the settings reader relies on this.
 void TveskForm::CheckBox3Click(TObject* Sender) {
     if (CheckBox3->Checked()) {
         CheckBox1->SetChecked(true);
@@ -281,10 +285,56 @@ void TveskForm::CheckBox3Click(TObject* Sender) {
     }
 }
 
+// Clicks allowed imply movement allowed (for CheckBox4 and CheckBox5 both).
 void TveskForm::CheckBox4Click(TObject* Sender) {
     if (CheckBox4->Checked()) {
         CheckBox8->SetChecked(true);
     }
+}
+
+// OK. A failing write raises, the error box reports it and the panel
+// stays open; the keys written before the failing one stay written.
+void TveskForm::SpeedButton1Click(TObject* Sender) {
+    TSaverSettings settings;
+    settings.Skip = CheckBox1->Checked();
+    settings.PlayDirectory = CheckBox3->Checked();
+    settings.PlayFile = Edit1->Text();
+    settings.Shutdown = CheckBox6->Checked();
+    // The minutes as typed, possibly outside the range; 5 when no integer.
+    settings.ShutTime = SpinEdit2->Value();
+    settings.AllowMouse = CheckBox8->Checked();
+    settings.AllowClick = CheckBox4->Checked();
+    settings.AllowKey = CheckBox5->Checked();
+    settings.ShowTime = CheckBox2->Checked();
+    WriteSettings(settings);
+    Close();
+}
+
+// Cancel: nothing is written.
+void TveskForm::SpeedButton2Click(TObject* Sender) { Close(); }
+
+// The maker's web page in the default browser; whether the shell could
+// open it is not looked at.
+void TveskForm::SpeedButton4Click(TObject* Sender) {
+    platform::current().system().shellExecute(0, "open", HomePageAddress, "", "", SW_SHOW);
+}
+
+void TveskForm::Label4Click(TObject* Sender) { SpeedButton4Click(Sender); }
+
+void TveskForm::sp5Click(TObject* Sender) {
+    // The dialog opens on the movie already chosen, when it still exists;
+    // otherwise with the name it had.
+    if (FileExists(Edit1->Text())) {
+        od1->SetFileName(Edit1->Text());
+    }
+    if (!od1->Execute()) {
+        return;
+    }
+    Edit1->SetText(od1->FileName());
+    FPlayDir = WithBackslash(ExtractFilePath(od1->FileName()));
+    // The folder's movies whether or not folder play is on; the chosen one
+    // (or the first) selected and shown in the preview.
+    FillFileList();
 }
 
 // --- the program ------------------------------------------------------------------------

@@ -15,8 +15,10 @@
 //   stall check  Timer1Timer
 //   clock strip  Timer4Timer; timed power-off Timer2Timer (PowerOff.h)
 //   input        AppMessage, FormKeyPress, FormCloseQuery
-//   panel rules  CheckBox3Click, CheckBox4Click (the settings reader relies
-//                on them)
+//   panel        SpeedButton1Click (OK), SpeedButton2Click (Cancel),
+//                SpeedButton4Click and Label4Click (the web page), sp5Click
+//                (browse), CheckBox3Click, CheckBox4Click (the settings
+//                reader relies on these two)
 
 #include <cstdint>
 #include <string>
@@ -78,6 +80,11 @@ public:
     void ListBox1Click(TObject* Sender);
     void CheckBox3Click(TObject* Sender);
     void CheckBox4Click(TObject* Sender);
+    void SpeedButton1Click(TObject* Sender);
+    void SpeedButton2Click(TObject* Sender);
+    void SpeedButton4Click(TObject* Sender);
+    void Label4Click(TObject* Sender);
+    void sp5Click(TObject* Sender);
 
     // The form's state, read by tests.
     TDateTime StartTime() const { return FStartTime; }
