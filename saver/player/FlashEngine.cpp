@@ -55,22 +55,28 @@ public:
     int StageWidth() const override { return FPlayer.stageWidth(); }
     int StageHeight() const override { return FPlayer.stageHeight(); }
 
-    const std::uint32_t* Render(int Width, int Height) override {
+    bool Redraw(int Width, int Height) override {
         if (FFrame.width() != Width || FFrame.height() != Height) {
             FFrame.resize(Width, Height);
             if (FFrame.width() != Width || FFrame.height() != Height) {
-                return nullptr;  // beyond the frame buffer's limits
+                return false;  // beyond the frame buffer's limits
             }
             FRenderer.invalidate();
         }
-        if (FRenderer.draw(FPlayer, FFrame)) {
-            // The stage is opaque: drop the alpha byte the window does not take.
-            std::uint32_t* p = FFrame.data();
-            for (std::size_t i = 0, n = std::size_t(Width) * std::size_t(Height); i < n; ++i) {
-                p[i] &= 0x00FFFFFFu;
-            }
+        if (!FRenderer.draw(FPlayer, FFrame)) {
+            return false;
         }
-        return FFrame.data();
+        // The stage is opaque: drop the alpha byte the window does not take.
+        std::uint32_t* p = FFrame.data();
+        for (std::size_t i = 0, n = std::size_t(Width) * std::size_t(Height); i < n; ++i) {
+            p[i] &= 0x00FFFFFFu;
+        }
+        return true;
+    }
+
+    const std::uint32_t* Render(int Width, int Height) override {
+        Redraw(Width, Height);
+        return FFrame.width() == Width && FFrame.height() == Height ? FFrame.data() : nullptr;
     }
 
 private:

@@ -49,6 +49,9 @@ public:
     // stay valid until the next call. Null when the engine cannot draw,
     // and the host shows the background colour instead.
     virtual const std::uint32_t* Render(int Width, int Height) { return nullptr; }
+    // Brings the picture of Render up to date at that size; true when its
+    // pixels changed (always, for an engine that cannot tell).
+    virtual bool Redraw(int Width, int Height) { return true; }
 
     // Reads a movie file for the engine; none when it cannot be read. When
     // not set, the engine reads the file system itself. The headless

@@ -146,7 +146,13 @@ void TShockwaveFlash::Tick() {
     FLastTick = now;
     const int readyBefore = FEngine->ReadyState();
     // A movie still being unpacked shows its first frame once it is in.
-    if (FEngine->Advance(int(elapsed)) > 0 || FEngine->ReadyState() != readyBefore) {
+    if (FEngine->Advance(int(elapsed)) == 0 && FEngine->ReadyState() == readyBefore) {
+        return;
+    }
+    // The window is painted again only when the picture changed: frames
+    // that look like the one shown cost neither drawing nor a blit.
+    const TRect stage = StageRect();
+    if (stage.width() <= 0 || stage.height() <= 0 || FEngine->Redraw(stage.width(), stage.height())) {
         Invalidate();
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "saver/player/ShockwaveFlash.h"
+#include "tests/engine/support/SwfWriter.h"
 #include "tests/saver/SaverTestSupport.h"
 
 using namespace platform;
@@ -184,6 +185,35 @@ TEST_F(Playlist, ThePlayerShowsTheStageWholeOnTheBlackScreen) {
     EXPECT_EQ(screen.at(200, 80), 0x3366CCu);
     EXPECT_EQ(screen.at(90, 170), 0x3366CCu);
     EXPECT_GT(form().Flash1->FramesPainted(), 0);
+}
+
+// The player's window is painted again only when its picture changed: a
+// movie looping over identical frames is painted once, a moving one at
+// every frame.
+TEST_F(Playlist, ThePlayerRepaintsOnlyWhenThePictureChanges) {
+    engine::test::SwfWriter moving;
+    moving.frameRate(10).stageSize(550, 400);
+    const std::uint16_t box = moving.defineRectangle(100, 80, 0xEEEEEE);
+    moving.root().place(1, box);
+    for (int f = 0; f < 40; ++f) {
+        moving.root().moveTo(1, f * 200, 0).showFrame();
+    }
+    const auto bytes = moving.bytes();
+    sys().addFile("C:\\movies\\still.swf", Movie(40));
+    sys().addFile("C:\\movies\\moving.swf", std::string(bytes.begin(), bytes.end()));
+    auto paintsOver2s = [&](const std::string& movie) {
+        writeIni("[config]\r\nskip=0\r\nplayfile=C:\\movies\\" + movie + "\r\n");
+        start("/s");
+        show();
+        runFor(500);
+        const int before = form().Flash1->FramesPainted();
+        runFor(2000);
+        const int painted = form().Flash1->FramesPainted() - before;
+        finish();
+        return painted;
+    };
+    EXPECT_EQ(paintsOver2s("still.swf"), 0);
+    EXPECT_GE(paintsOver2s("moving.swf"), 15);  // 20 frames ran, some ticks carry two
 }
 
 }  // namespace
