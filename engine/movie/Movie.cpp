@@ -139,7 +139,7 @@ void Movie::runFrameTags(MovieClip& clip, int frame) {
     } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
       queueInitAction(*init);
     } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
-      m_background = background->color;
+      takeBackground(background->color);
     }
   }
 }
@@ -189,7 +189,7 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
       } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
         queueInitAction(*init);
       } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
-        m_background = background->color;
+        takeBackground(background->color);
       }
     }
   }

@@ -68,7 +68,8 @@ public:
   void setLoop(bool loop) { m_loop = loop; }
   bool loop() const { return m_loop; }
 
-  // The colour of the latest SetBackgroundColor tag run, if any.
+  // The colour of the first SetBackgroundColor tag run, if any: the
+  // player keeps the first one it meets and ignores the later ones.
   std::optional<format::Rgba> backgroundColor() const { return m_background; }
 
   const std::vector<std::string>& traceLog() const { return m_traces; }
@@ -100,6 +101,9 @@ private:
   void removeChild(MovieClip& parent, int depth);
   void forget(DisplayObject& object);
   void queueInitAction(const InitActionCommand& init);
+  void takeBackground(const format::Rgba& color) {
+    if (!m_background) m_background = color;
+  }
   void runActions();
   void resetBudget() { m_budget = script::ScriptLimits::kActionBudgetPerFrame; }
   MovieClip* clip(script::ClipRef ref) const;

@@ -213,5 +213,24 @@ TEST(Timeline, SelfPlacingSpritesAreBounded) {
   EXPECT_FALSE(player.warnings().empty());
 }
 
+TEST(Timeline, TheFirstBackgroundColourRunStays) {
+  SwfWriter swf;
+  swf.frameRate(10);
+  SwfWriter::Timeline sprite;
+  sprite.backgroundColor(0x00FF00).showFrame();
+  uint16_t spriteId = swf.defineSprite(sprite);
+  swf.root().showFrame().backgroundColor(0x102030).place(1, spriteId).showFrame().backgroundColor(0xFF0000).showFrame();
+  Player player;
+  load(player, swf);
+  EXPECT_EQ(player.backgroundColor(), 0xFFFFFFu);  // none run yet: white
+  player.advance(100);  // frame 2: the first tag, a sprite with another
+  EXPECT_EQ(player.backgroundColor(), 0x102030u);
+  player.advance(100);  // frame 3: a later tag of the main timeline
+  EXPECT_EQ(player.backgroundColor(), 0x102030u);
+  player.advance(100);  // looped back to frame 1 and on again
+  player.advance(100);
+  EXPECT_EQ(player.backgroundColor(), 0x102030u);
+}
+
 }  // namespace
 }  // namespace engine::movie
