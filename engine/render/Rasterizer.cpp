@@ -49,7 +49,7 @@ Point lerpAtX(Point a, Point b, double x) {
 } // namespace
 
 void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount) {
-  for (int r = m_rowMin; r <= m_rowMax; ++r) m_rows[size_t(r)].clear();
+  m_made.clear();
   m_left = left;
   m_top = top;
   m_right = std::max(right, left);
@@ -57,7 +57,6 @@ void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount)
   // Cell keys hold x in 16 bits.
   m_right = std::min(m_right, m_left + 0xFFFF);
   size_t rows = size_t(m_bottom - m_top);
-  if (m_rows.size() < rows) m_rows.resize(rows);
   m_rowMin = int(rows);
   m_rowMax = -1;
   m_curRow = -1;
@@ -143,6 +142,31 @@ void Rasterizer::addPolygon(const Point* points, size_t count, uint16_t style) {
   for (size_t i = 0; i < count; ++i) addLine(points[i], points[(i + 1) % count], 0, style);
 }
 
+namespace {
+
+// floor(a * t / b) for t = t0, t0 + kOne, t0 + 2 kOne, ... without a
+// division per step: the quotient and remainder advance by those of
+// a * kOne / b. a, t0 >= 0, b > 0.
+class StepDivider {
+public:
+  StepDivider(int64_t a, int64_t t0, int64_t b)
+      : m_b(b), m_q(a * t0 / b), m_r(a * t0 % b), m_qs(a * kOne / b), m_rs(a * kOne % b) {}
+  int64_t value() const { return m_q; }
+  void step() {
+    m_q += m_qs;
+    m_r += m_rs;
+    if (m_r >= m_b) {
+      ++m_q;
+      m_r -= m_b;
+    }
+  }
+
+private:
+  int64_t m_b, m_q, m_r, m_qs, m_rs;
+};
+
+} // namespace
+
 void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (y0 == y1) return;
   // Walk downwards; a line that goes up adds negative cover.
@@ -152,16 +176,28 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     std::swap(y0, y1);
     sign = -1;
   }
-  const int64_t dx = x1 - x0, dy = y1 - y0;
   const int rowFirst = y0 >> kShift, rowLast = (y1 - 1) >> kShift;
+  if (rowFirst == rowLast) {
+    if (sign > 0) rowSegment(rowFirst, x0, y0 - (rowFirst << kShift), x1, y1 - (rowFirst << kShift));
+    else rowSegment(rowFirst, x1, y1 - (rowFirst << kShift), x0, y0 - (rowFirst << kShift));
+    return;
+  }
+  // x where the line leaves each row, x0 + dx * (yb - y0) / dy rounded
+  // towards zero, computed from the line's ends so that neighbouring rows
+  // agree exactly.
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const int32_t sx = dx < 0 ? -1 : 1;
+  StepDivider along(dx < 0 ? -dx : dx, ((rowFirst + 1) << kShift) - y0, dy);
   int32_t xa = x0;
   for (int row = rowFirst; row <= rowLast; ++row) {
     const int32_t rowTop = row << kShift;
     const int32_t yb = std::min(y1, rowTop + kOne);
     const int32_t ya = std::max(y0, rowTop);
-    // x where the line leaves the row, computed from the line's ends so
-    // that neighbouring rows agree exactly.
-    const int32_t xb = yb == y1 ? x1 : int32_t(x0 + dx * (yb - y0) / dy);
+    int32_t xb = x1;
+    if (yb != y1) {
+      xb = x0 + sx * int32_t(along.value());
+      along.step();
+    }
     if (sign > 0) rowSegment(row, xa, ya - rowTop, xb, yb - rowTop);
     else rowSegment(row, xb, yb - rowTop, xa, ya - rowTop);
     xa = xb;
@@ -178,21 +214,29 @@ void Rasterizer::rowSegment(int row, int32_t xa, int32_t ya, int32_t xb, int32_t
     addPiece(row, ex0, cover, cover * ((xa & (kOne - 1)) + (xb & (kOne - 1))));
     return;
   }
+  // y where the piece crosses each column boundary bx,
+  // ya + dy * (bx - xa) / dx rounded towards zero.
   const int64_t dx = int64_t(xb) - xa, dy = int64_t(yb) - ya;
+  const int32_t sy = dy < 0 ? -1 : 1;
+  const int64_t ady = dy < 0 ? -dy : dy;
   int32_t x = xa, y = ya;
   if (xb > xa) {
+    StepDivider down(ady, ((ex0 + 1) << kShift) - xa, dx);
     for (int ex = ex0; ex < ex1; ++ex) {
       const int32_t bx = (ex + 1) << kShift;
-      const int32_t by = int32_t(ya + dy * (bx - xa) / dx);
+      const int32_t by = ya + sy * int32_t(down.value());
+      down.step();
       const int32_t cover = by - y;
       addPiece(row, ex, cover, cover * ((x - (ex << kShift)) + kOne));
       x = bx;
       y = by;
     }
   } else {
+    StepDivider down(ady, xa - (ex0 << kShift), -dx);
     for (int ex = ex0; ex > ex1; --ex) {
       const int32_t bx = ex << kShift;
-      const int32_t by = int32_t(ya + dy * (bx - xa) / dx);
+      const int32_t by = ya + sy * int32_t(down.value());
+      down.step();
       const int32_t cover = by - y;
       addPiece(row, ex, cover, cover * (x - bx));
       x = bx;
@@ -217,15 +261,28 @@ void Rasterizer::addPiece(int row, int x, int32_t cover, int32_t area) {
 void Rasterizer::flush() {
   if (m_curRow < 0) return;
   if ((m_curCover != 0 || m_curArea != 0) && m_curX < m_right - m_left) {
-    std::vector<Cell>& cells = m_rows[size_t(m_curRow)];
     const uint32_t x = uint32_t(m_curX) << 16;
-    if (m_right1) cells.push_back({x | m_right1, m_curCover, m_curArea});
-    if (m_left0) cells.push_back({x | m_left0, -m_curCover, -m_curArea});
+    if (m_right1) m_made.push_back({m_curRow, {x | m_right1, m_curCover, m_curArea}});
+    if (m_left0) m_made.push_back({m_curRow, {x | m_left0, -m_curCover, -m_curArea}});
     m_rowMin = std::min(m_rowMin, m_curRow);
     m_rowMax = std::max(m_rowMax, m_curRow);
   }
   m_curRow = -1;
   m_curCover = m_curArea = 0;
+}
+
+void Rasterizer::bucketRows() {
+  // A counting sort on the row, which keeps each row's cells in the order
+  // they were made.
+  const size_t rows = size_t(m_rowMax - m_rowMin + 1);
+  m_rowStart.assign(rows + 1, 0);
+  for (const RowCell& c : m_made) ++m_rowStart[size_t(c.row - m_rowMin) + 1];
+  for (size_t r = 1; r <= rows; ++r) m_rowStart[r] += m_rowStart[r - 1];
+  m_cells.resize(m_made.size());
+  // Fill by advancing each row's start, then step the starts back.
+  for (const RowCell& c : m_made) m_cells[m_rowStart[size_t(c.row - m_rowMin)]++] = c.cell;
+  for (size_t r = rows; r > 0; --r) m_rowStart[r] = m_rowStart[r - 1];
+  m_rowStart[0] = 0;
 }
 
 } // namespace engine::render

@@ -44,6 +44,8 @@ public:
   // Sink needs: void pixel(int x, int y, const StyleCoverage*, int n);
   //             void span(int x0, int x1, int y, const StyleCoverage*, int n);
   // Pixels and spans are inside the clip rectangle; coverage is never 0.
+  // Optional: void prefetch(int x, int y), a hint that pixel (x, y) comes
+  // soon, given when the sink's bool `prefetching` is set.
   template <class Sink> void sweep(Sink& sink, FillRule rule, bool antiAlias);
 
   // Coverage 0..255 of an accumulated winding value (see Rasterizer.cpp).
@@ -56,15 +58,32 @@ private:
     int32_t area;
   };
 
+  template <class Sink> void prefetchRow(Sink& sink, int row);
+  template <class Sink> void sweepSingle(Sink& sink, FillRule rule, bool antiAlias);
   void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void rowSegment(int row, int32_t xa, int32_t ya, int32_t xb, int32_t yb);
   void addPiece(int row, int x, int32_t cover, int32_t area);
   void flush();
+  void bucketRows();
+  Cell* rowCells(int row, size_t& n) {
+    const size_t k = size_t(row - m_rowMin);
+    n = m_rowStart[k + 1] - m_rowStart[k];
+    return m_cells.data() + m_rowStart[k];
+  }
 
   int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
   int m_styleCount = 0;
   int m_rowMin = 0, m_rowMax = -1;
-  std::vector<std::vector<Cell>> m_rows;
+  // Cells as they are made, each with its row, then bucketed by row for
+  // the sweep: one buffer written and read in order, instead of a buffer
+  // per row scattered over the heap.
+  struct RowCell {
+    int32_t row;
+    Cell cell;
+  };
+  std::vector<RowCell> m_made;
+  std::vector<Cell> m_cells;
+  std::vector<size_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
 
   // The cell being accumulated and the styles of the edge being added.
   int m_curRow = -1, m_curX = 0;
@@ -77,6 +96,7 @@ private:
   uint32_t m_stampNow = 0;
   std::vector<uint16_t> m_active;
   std::vector<StyleCoverage> m_list;
+  uint32_t m_hints = 0;
 };
 
 inline uint16_t Rasterizer::coverage(int64_t value, FillRule rule, bool antiAlias) {
@@ -93,14 +113,83 @@ inline uint16_t Rasterizer::coverage(int64_t value, FillRule rule, bool antiAlia
   return uint16_t((v * 255 + kFull / 2) >> 17);
 }
 
+template <class Sink> void Rasterizer::prefetchRow(Sink& sink, int row) {
+  if constexpr (requires(Sink& s) { s.prefetch(0, 0); }) {
+    // A thin outline touches a few pixels per row, each row in other
+    // cache lines than the last; asking for a later row's pixels ahead of
+    // time overlaps those misses with this row's work. A small target
+    // stays in the cache and needs none of it.
+    constexpr int kAhead = 2;
+    if (!sink.prefetching || row + kAhead > m_rowMax) return;
+    int lastBlock = -1;
+    uint32_t hints = 0;
+    size_t n = 0;
+    const Cell* cells = rowCells(row + kAhead, n);
+    for (size_t i = 0; i < n; ++i) {
+      const int x = int(cells[i].key >> 16);
+      if ((x >> 3) == lastBlock) continue;
+      lastBlock = x >> 3;
+      sink.prefetch(m_left + x, m_top + row + kAhead);
+      ++hints;
+    }
+    // Kept: a loop whose only effect is a hint may otherwise be dropped
+    // as having no effect at all.
+    m_hints += hints;
+  }
+}
+
+template <class Sink> void Rasterizer::sweepSingle(Sink& sink, FillRule rule, bool antiAlias) {
+  // One style: the running cover is one number, and no style list needs
+  // keeping.
+  for (int row = m_rowMin; row <= m_rowMax; ++row) {
+    prefetchRow(sink, row);
+    size_t n = 0;
+    Cell* cells = rowCells(row, n);
+    if (n == 0) continue;
+    std::sort(cells, cells + n, [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    const int y = m_top + row;
+    int32_t acc = 0;
+    size_t i = 0;
+    while (i < n) {
+      const uint32_t key = cells[i].key;
+      int32_t cover = 0, area = 0;
+      for (; i < n && cells[i].key == key; ++i) {
+        cover += cells[i].cover;
+        area += cells[i].area;
+      }
+      const int x = m_left + int(key >> 16);
+      acc += cover;
+      if (uint16_t c = coverage(int64_t(acc) * 512 - area, rule, antiAlias)) {
+        StyleCoverage sc{uint16_t(key & 0xFFFF), c};
+        sink.pixel(x, y, &sc, 1);
+      }
+      if (acc == 0) continue;
+      const int next = i < n ? m_left + int(cells[i].key >> 16) : m_right;
+      if (next > x + 1) {
+        if (uint16_t c = coverage(int64_t(acc) * 512, rule, antiAlias)) {
+          StyleCoverage sc{uint16_t(key & 0xFFFF), c};
+          sink.span(x + 1, next, y, &sc, 1);
+        }
+      }
+    }
+  }
+}
+
 template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool antiAlias) {
   flush();
+  if (empty()) return;
+  bucketRows();
+  if (m_styleCount == 1) {
+    sweepSingle(sink, rule, antiAlias);
+    return;
+  }
   for (int row = m_rowMin; row <= m_rowMax; ++row) {
-    std::vector<Cell>& cells = m_rows[size_t(row)];
-    if (cells.empty()) continue;
-    std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    prefetchRow(sink, row);
+    size_t n = 0;
+    Cell* cells = rowCells(row, n);
+    if (n == 0) continue;
+    std::sort(cells, cells + n, [](const Cell& a, const Cell& b) { return a.key < b.key; });
     const int y = m_top + row;
-    const size_t n = cells.size();
     m_active.clear();
     size_t i = 0;
     while (i < n) {
@@ -148,7 +237,7 @@ template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool ant
     }
     // Paths cut by the right edge of the clip leave cover behind.
     for (uint16_t s : m_active) m_acc[s] = 0;
-    for (const Cell& c : cells) m_acc[c.key & 0xFFFF] = 0;
+    for (size_t k = 0; k < n; ++k) m_acc[cells[k].key & 0xFFFF] = 0;
   }
 }
 

@@ -22,9 +22,13 @@ struct ColorSink {
   const Paint* paints;
   uint32_t* buffer;
   const uint8_t* mask;  // one byte per frame buffer pixel, or null
+  bool prefetching;     // the target is too big to stay in the cache
 
   uint32_t mixed(int x, int y, const StyleCoverage* list, int n) const {
-    if (n == 1) return pixel::scale(paints[list[0].style].at(x, y), list[0].coverage);
+    if (n == 1) {
+      const Paint& p = paints[list[0].style];
+      return pixel::scale(p.isSolid() ? p.color() : p.at(x, y), list[0].coverage);
+    }
     // Styles meeting in one pixel share it in proportion to coverage.
     uint32_t a = 0, r = 0, g = 0, b = 0;
     for (int i = 0; i < n; ++i) {
@@ -37,6 +41,8 @@ struct ColorSink {
     a = std::min(a, 255u);
     return pixel::pack(a, std::min(r, a), std::min(g, a), std::min(b, a));
   }
+
+  void prefetch(int x, int y) const { __builtin_prefetch(fb.row(y) + x, 1); }
 
   void pixel(int x, int y, const StyleCoverage* list, int n) {
     uint32_t src = mixed(x, y, list, n);
@@ -270,7 +276,9 @@ void Renderer::sweep(FillRule rule) {
     MaskSink sink{l.alpha.data(), m_target->width(), l.x0, l.y0, l.x1, l.y1};
     m_raster.sweep(sink, rule, m_antiAlias);
   } else {
-    ColorSink sink{*m_target, m_paints.data(), m_span.data(), activeMask()};
+    // Past about a megabyte the target falls out of the nearer caches.
+    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
+    ColorSink sink{*m_target, m_paints.data(), m_span.data(), activeMask(), big};
     m_raster.sweep(sink, rule, m_antiAlias);
   }
 }

@@ -46,20 +46,32 @@ void Stroker::finish(size_t begin) {
   m_ends.push_back(m_points.size());
 }
 
-void Stroker::arcPoints(Point c, double r, double a0, double sweep, double tolerance) {
+// Points on an arc from c + v0 through `sweep` radians, turning the radius
+// vector a fixed step at a time (one sine and cosine per arc, not per
+// point); the caller adds the end point, exactly where the next edge
+// starts.
+void Stroker::arcPoints(Point c, Point v0, double r, double sweep, double tolerance) {
   int n = std::max(1, int(std::ceil(std::fabs(sweep) / arcStep(r, tolerance))));
-  for (int i = 0; i <= n; ++i) {
-    double a = a0 + sweep * i / n;
-    push({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  const double cs = std::cos(sweep / n), sn = std::sin(sweep / n);
+  double vx = v0.x, vy = v0.y;
+  for (int i = 0; i < n; ++i) {
+    push({c.x + vx, c.y + vy});
+    const double x = vx * cs - vy * sn;
+    vy = vx * sn + vy * cs;
+    vx = x;
   }
 }
 
 void Stroker::circle(Point c, double r, double tolerance) {
   size_t begin = m_points.size();
   int n = std::max(4, int(std::ceil(2 * std::numbers::pi / arcStep(r, tolerance))));
+  const double cs = std::cos(2 * std::numbers::pi / n), sn = std::sin(2 * std::numbers::pi / n);
+  double vx = r, vy = 0;
   for (int i = 0; i < n; ++i) {
-    double a = 2 * std::numbers::pi * i / n;
-    push({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    push({c.x + vx, c.y + vy});
+    const double x = vx * cs - vy * sn;
+    vy = vx * sn + vy * cs;
+    vx = x;
   }
   finish(begin);
 }
@@ -90,10 +102,10 @@ void Stroker::join(const Style& s, Point p, Point d0, Point d1, bool corner) {
   JoinStyle style = corner ? s.join : JoinStyle::Bevel;
   size_t begin = m_points.size();
   if (style == JoinStyle::Round) {
-    double a0 = std::atan2(o0.y, o0.x);
     double sweep = std::atan2(cross(o0, o1), dot(o0, o1));
     push(p);
-    arcPoints(p, r, a0, sweep, s.tolerance);
+    arcPoints(p, o0, r, sweep, s.tolerance);
+    push(add(p, o1));
     finish(begin);
     return;
   }

@@ -41,7 +41,7 @@ private:
   void join(const Style& s, Point p, Point d0, Point d1, bool corner);
   void cap(const Style& s, CapStyle cap, Point p, Point d);
   void circle(Point c, double r, double tolerance);
-  void arcPoints(Point c, double r, double a0, double sweep, double tolerance);
+  void arcPoints(Point c, Point v0, double r, double sweep, double tolerance);
   bool strokeRun(const Style& s, size_t first, size_t last, size_t count);
   void finish(size_t begin);
   void push(Point p) { m_points.push_back(p); }
