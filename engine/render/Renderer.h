@@ -46,6 +46,9 @@ public:
 
   Quality quality() const { return m_quality; }
   FrameBuffer* target() const { return m_target; }
+  // Draws into another buffer of the target's size from now on (the layer
+  // of a blend mode, and back); the masks stay in force.
+  void setTarget(FrameBuffer& target) { m_target = &target; }
 
 private:
   struct MaskLevel {

@@ -6,6 +6,7 @@
 
 #include "engine/movie/MovieClip.h"
 #include "engine/player/Player.h"
+#include "engine/render/BlendMode.h"
 #include "engine/render/Pixel.h"
 #include "engine/render/ShapeConverter.h"
 
@@ -55,6 +56,7 @@ void hashTree(Hasher& h, const movie::MovieClip& clip, int nesting) {
     h.value(o.ratio());
     h.value(o.clipDepth());
     h.value(o.visible());
+    h.value(o.blendMode());
     if (const movie::MovieClip* sub = o.asMovieClip()) {
       h.value(sub->currentFrame());
       hashTree(h, *sub, nesting + 1);
@@ -107,6 +109,9 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   m_cache.use(&mv->definition());
   const Transform stage = stageTransform(player, target.width(), target.height());
   m_renderer.begin(target, toQuality(player.quality()));
+  m_layerDepth = 0;
+  m_layersThisFrame = 0;
+  m_maskDefinitions = 0;
   m_renderer.setStageScale(stage.a * 20);
   drawList(*root, stage, {}, 0);
   m_renderer.end();
@@ -129,13 +134,15 @@ void StageRenderer::drawList(const movie::MovieClip& clip, const Transform& m, c
     if (o.clipDepth() > 0) {
       if (openCount == kMaxNesting) continue;
       mask(DrawCall::Kind::BeginMask);
+      ++m_maskDefinitions;
       drawObject(o, om, ocx, nesting);
+      --m_maskDefinitions;
       mask(DrawCall::Kind::EndMask);
       open[openCount++] = o.clipDepth();
       continue;
     }
     if (!o.visible()) continue;
-    drawObject(o, om, ocx, nesting);
+    drawBlended(o, om, ocx, nesting);
   }
   while (openCount-- > 0) mask(DrawCall::Kind::PopMask);
 }
@@ -158,6 +165,30 @@ void StageRenderer::drawObject(const movie::DisplayObject& o, const Transform& m
     return;
   }
   if (const movie::Character* c = o.character()) drawCharacter(*c, o.ratio(), m, cx, nesting);
+}
+
+void StageRenderer::drawBlended(const movie::DisplayObject& o, const Transform& m, const ColorTransform& cx, int nesting) {
+  const format::BlendMode mode = o.blendMode();
+  // Alpha and erase work on the layer they are drawn into; drawn straight
+  // onto the stage they change nothing.
+  const bool needsEnclosingLayer = mode == format::BlendMode::Alpha || mode == format::BlendMode::Erase;
+  if (needsEnclosingLayer && m_layerDepth == 0 && m_maskDefinitions == 0) return;
+  FrameBuffer* under = m_renderer.target();
+  if (mode == format::BlendMode::Normal || m_maskDefinitions > 0 ||
+      m_layerDepth >= kMaxLayerNesting || m_layersThisFrame >= kMaxLayersPerFrame || !under) {
+    drawObject(o, m, cx, nesting);
+    return;
+  }
+  FrameBuffer& layer = m_layers[size_t(m_layerDepth)];
+  layer.resize(under->width(), under->height());
+  layer.clear(0);
+  ++m_layerDepth;
+  ++m_layersThisFrame;
+  m_renderer.setTarget(layer);
+  drawObject(o, m, cx, nesting);
+  m_renderer.setTarget(*under);
+  --m_layerDepth;
+  for (int y = 0; y < under->height(); ++y) blendSpan(mode, under->row(y), layer.row(y), under->width());
 }
 
 void StageRenderer::drawCharacter(const movie::Character& c, uint16_t ratio, const Transform& m, const ColorTransform& cx,

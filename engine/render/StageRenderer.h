@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/render/CharacterCache.h"
@@ -21,9 +22,16 @@ namespace engine::render {
 // Draws a player's current frame: the stage background, then the display
 // list (shapes, morphs at their ratio, nested sprites, static and edit
 // text, buttons in their up state) with every object's transform and
-// colour transform, masks by clip depth. The stage is fitted to the frame
-// buffer by the player's scale mode; ShowAll letterboxes it with the
-// background colour.
+// colour transform, masks by clip depth, blend modes. The stage is fitted
+// to the frame buffer by the player's scale mode; ShowAll letterboxes it
+// with the background colour.
+//
+// An object with a blend mode is drawn into a layer of its own, which is
+// then composited onto what lies under it by that mode (BlendMode.h).
+// Alpha and erase act on an enclosing layer; with none they leave the
+// picture as it is. Layers nest up to kMaxLayerNesting deep and a frame
+// makes at most kMaxLayersPerFrame of them; objects past either draw as
+// normal.
 //
 // A frame that looks the same as the last one drawn into the same buffer
 // is not drawn again: draw() compares a signature of everything that
@@ -56,10 +64,13 @@ public:
 
   // Deepest nesting of sprites drawn; deeper ones are skipped.
   static constexpr int kMaxNesting = 64;
+  static constexpr int kMaxLayerNesting = 8;
+  static constexpr int kMaxLayersPerFrame = 64;
 
 private:
   void drawList(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx, int nesting);
   void drawObject(const movie::DisplayObject& object, const Transform& m, const ColorTransform& cx, int nesting);
+  void drawBlended(const movie::DisplayObject& object, const Transform& m, const ColorTransform& cx, int nesting);
   void drawCharacter(const movie::Character& c, uint16_t ratio, const Transform& m, const ColorTransform& cx, int nesting);
   void drawButton(const movie::Character& c, const Transform& m, const ColorTransform& cx, int nesting);
   uint64_t signature(const Player& player, int width, int height) const;
@@ -72,6 +83,12 @@ private:
   uint64_t m_lastSignature = 0;
   const void* m_lastTarget = nullptr;
   std::vector<DrawCall>* m_recorder = nullptr;
+  // Layers of blend modes, by nesting; each keeps its pixels between frames.
+  std::array<FrameBuffer, kMaxLayerNesting> m_layers;
+  int m_layerDepth = 0;
+  int m_layersThisFrame = 0;
+  // Inside a mask's own content no layer is made.
+  int m_maskDefinitions = 0;
 };
 
 } // namespace engine::render

@@ -122,5 +122,51 @@ TEST(StageRenderer, BrokenOrEmptyMoviesDrawTheBackgroundOnly) {
   r.draw(player, empty);  // no pixels, no crash
 }
 
+// Stage 20 x 10 on a red box; each case places one sprite over it with a
+// blend mode.
+TEST(StageRenderer, BlendModesCompositeALayerOntoWhatLiesUnder) {
+  enum : uint8_t { kLayer = 2, kMultiply = 3, kAdd = 8, kInvert = 10, kAlpha = 11, kErase = 12 };
+  struct Case {
+    const char* what;
+    uint8_t mode;
+    bool eraseInside;  // the sprite holds its box and, over the left half, an erasing box
+    uint32_t left, right;
+  };
+  const Case cases[] = {
+      {"grey multiplies red", kMultiply, false, 0xFF800000, 0xFF800000},
+      {"green adds to red", kAdd, false, 0xFFFFFF00, 0xFFFFFF00},
+      {"invert turns red over", kInvert, false, 0xFF00FFFF, 0xFF00FFFF},
+      {"alpha on the stage changes nothing", kAlpha, false, 0xFFFF0000, 0xFFFF0000},
+      {"erase on the stage changes nothing", kErase, false, 0xFFFF0000, 0xFFFF0000},
+      {"erase inside a layer cuts the layer", kLayer, true, 0xFFFF0000, 0xFF0000FF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SwfWriter swf;
+    swf.stageSize(20, 10);
+    const uint16_t red = swf.defineRectangle(20, 10, 0xFF0000);
+    const uint16_t box = swf.defineRectangle(20, 10, c.mode == kMultiply ? 0x808080 : c.mode == kAdd ? 0x00FF00 : 0x0000FF);
+    const uint16_t half = swf.defineRectangle(10, 10, 0x000000);
+    SwfWriter::Timeline inner;
+    inner.place(1, at(box, 0, 0));
+    if (c.eraseInside) {
+      SwfWriter::Placement erase = at(half, 0, 0);
+      erase.blendMode = kErase;
+      inner.place(2, erase);
+    }
+    inner.showFrame();
+    const uint16_t sprite = swf.defineSprite(inner);
+    SwfWriter::Placement blended = at(sprite, 0, 0);
+    blended.blendMode = c.mode;
+    swf.root().backgroundColor(0xFFFFFF).place(1, at(red, 0, 0)).place(2, blended).showFrame();
+    auto player = load(swf);
+    FrameBuffer frame(20, 10);
+    StageRenderer r;
+    r.draw(*player, frame);
+    EXPECT_EQ(frame.pixel(4, 5), c.left);
+    EXPECT_EQ(frame.pixel(15, 5), c.right);
+  }
+}
+
 } // namespace
 } // namespace engine::render

@@ -133,13 +133,15 @@ SwfWriter::Timeline& SwfWriter::Timeline::place(uint16_t depth, const Placement&
   if (p.name) flags |= 0x20;
   if (p.clipDepth) flags |= 0x40;
   body.push_back(flags);
+  if (p.blendMode) body.push_back(0x02);  // PlaceObject3: has a blend mode
   appendU16(body, depth);
   if (p.characterId) appendU16(body, *p.characterId);
   if (p.translate) appendTranslateMatrix(body, p.translate->first, p.translate->second);
   if (p.ratio) appendU16(body, *p.ratio);
   if (p.name) appendString(body, *p.name);
   if (p.clipDepth) appendU16(body, *p.clipDepth);
-  return tag(26, body);
+  if (p.blendMode) body.push_back(*p.blendMode);
+  return tag(p.blendMode ? 70 : 26, body);
 }
 
 SwfWriter::Timeline& SwfWriter::Timeline::moveTo(uint16_t depth, int32_t x, int32_t y) {

@@ -33,6 +33,8 @@ public:
     std::optional<uint16_t> ratio;
     std::optional<uint16_t> clipDepth;
     std::optional<std::pair<int32_t, int32_t>> translate;  // twips
+    // A blend mode makes it a PlaceObject3.
+    std::optional<uint8_t> blendMode;
     bool move = false;
   };
 
