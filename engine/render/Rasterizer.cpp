@@ -49,7 +49,7 @@ Point lerpAtX(Point a, Point b, double x) {
 } // namespace
 
 void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount) {
-  m_made.clear();
+  m_madeCount = 0;
   m_left = left;
   m_top = top;
   m_right = std::max(right, left);
@@ -92,6 +92,11 @@ void Rasterizer::addLine(Point p0, Point p1, uint16_t left, uint16_t right) {
   auto fx = [&](double x) { return int32_t((std::clamp(x, l, r) - l) * kOne + 0.5); };
   auto fy = [&](double y) { return int32_t((std::clamp(y, top, bottom) - top) * kOne + 0.5); };
   auto emit = [&](Point a, Point b) { lineFixed(fx(a.x), fy(a.y), fx(b.x), fy(b.y)); };
+  if (p0.x >= l && p0.x <= r && p1.x >= l && p1.x <= r) {
+    // Inside the rectangle: nothing to split (the usual case).
+    emit(p0, p1);
+    return;
+  }
 
   // Split where the line crosses the left and right sides; pieces left of
   // the rectangle run along its left side, pieces right of it vanish.
@@ -146,12 +151,17 @@ namespace {
 
 // floor(a * t / b) for t = t0, t0 + kOne, t0 + 2 kOne, ... without a
 // division per step: the quotient and remainder advance by those of
-// a * kOne / b. a, t0 >= 0, b > 0.
-class StepDivider {
+// a * kOne / b, worked out only when there is more than one step.
+// a, t0 >= 0, b > 0; Int is wide enough for a * max(t0, kOne).
+template <class Int> class StepDivider {
 public:
-  StepDivider(int64_t a, int64_t t0, int64_t b)
-      : m_b(b), m_q(a * t0 / b), m_r(a * t0 % b), m_qs(a * kOne / b), m_rs(a * kOne % b) {}
-  int64_t value() const { return m_q; }
+  StepDivider(Int a, Int t0, Int b, int steps) : m_b(b), m_q(a * t0 / b), m_r(a * t0 % b) {
+    if (steps > 1) {
+      m_qs = a * kOne / b;
+      m_rs = a * kOne % b;
+    }
+  }
+  Int value() const { return m_q; }
   void step() {
     m_q += m_qs;
     m_r += m_rs;
@@ -162,10 +172,88 @@ public:
   }
 
 private:
-  int64_t m_b, m_q, m_r, m_qs, m_rs;
+  Int m_b, m_q, m_r, m_qs = 0, m_rs = 0;
 };
 
 } // namespace
+
+// The cell being accumulated and where finished cells go, held in locals
+// while one line is cut up: kept in members, every cell written through
+// the output pointer would make the compiler reload them.
+struct Rasterizer::CellWriter {
+  RowCell* out;
+  int row, x;
+  int32_t cover, area;
+  uint32_t right, left;
+  int width;
+  int rowMin, rowMax;
+
+  void store() {
+    if ((cover == 0 && area == 0) || x >= width || row < 0) return;
+    const uint32_t key = uint32_t(x) << 16;
+    if (right) *out++ = {row, {key | right, cover, area}};
+    if (left) *out++ = {row, {key | left, -cover, -area}};
+    rowMin = std::min(rowMin, row);
+    rowMax = std::max(rowMax, row);
+  }
+
+  void piece(int r, int cx, int32_t c, int32_t a) {
+    if (r != row || cx != x) {
+      store();
+      row = r;
+      x = cx;
+      cover = area = 0;
+    }
+    cover += c;
+    area += a;
+  }
+
+  // A piece of an edge inside one row, from (xa, ya) to (xb, yb) with y
+  // in 0..kOne within the row; it goes up when ya > yb.
+  void rowSegment(int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+    if (ya == yb) return;
+    const int ex0 = xa >> kShift, ex1 = xb >> kShift;
+    if (ex0 == ex1) {
+      const int32_t c = yb - ya;
+      piece(r, ex0, c, c * ((xa & (kOne - 1)) + (xb & (kOne - 1))));
+      return;
+    }
+    // y where the piece crosses each column boundary bx,
+    // ya + dy * (bx - xa) / dx rounded towards zero. Within a row
+    // |dy| <= kOne and the offsets are below kOne, so the products fit
+    // 32 bits.
+    const int32_t dx = xb - xa, dy = yb - ya;
+    const int32_t sy = dy < 0 ? -1 : 1;
+    const uint32_t ady = uint32_t(dy < 0 ? -dy : dy);
+    int32_t px = xa, py = ya;
+    if (xb > xa) {
+      StepDivider<uint32_t> down(ady, uint32_t(((ex0 + 1) << kShift) - xa), uint32_t(dx), ex1 - ex0);
+      for (int ex = ex0; ex < ex1; ++ex) {
+        const int32_t bx = (ex + 1) << kShift;
+        const int32_t by = ya + sy * int32_t(down.value());
+        down.step();
+        const int32_t c = by - py;
+        piece(r, ex, c, c * ((px - (ex << kShift)) + kOne));
+        px = bx;
+        py = by;
+      }
+    } else {
+      StepDivider<uint32_t> down(ady, uint32_t(xa - (ex0 << kShift)), uint32_t(-dx), ex0 - ex1);
+      for (int ex = ex0; ex > ex1; --ex) {
+        const int32_t bx = ex << kShift;
+        const int32_t by = ya + sy * int32_t(down.value());
+        down.step();
+        const int32_t c = by - py;
+        piece(r, ex, c, c * (px - bx));
+        px = bx;
+        py = by;
+      }
+    }
+    const int32_t c = yb - py;
+    const int32_t base = ex1 << kShift;
+    piece(r, ex1, c, c * ((px - base) + (xb - base)));
+  }
+};
 
 void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (y0 == y1) return;
@@ -177,95 +265,58 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     sign = -1;
   }
   const int rowFirst = y0 >> kShift, rowLast = (y1 - 1) >> kShift;
+  // Room for every cell the line can finish: one per row and column it
+  // enters, and the one pending from before, two entries each.
+  const size_t columns = size_t(std::abs((x1 >> kShift) - (x0 >> kShift)));
+  const size_t worst = 2 * (size_t(rowLast - rowFirst + 1) + columns + 2);
+  if (m_madeCount + worst > m_made.size()) m_made.resize(std::max({size_t(1024), m_made.size() * 2, m_madeCount + worst}));
+  RowCell* const begin = m_made.data() + m_madeCount;
+  CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
+
   if (rowFirst == rowLast) {
-    if (sign > 0) rowSegment(rowFirst, x0, y0 - (rowFirst << kShift), x1, y1 - (rowFirst << kShift));
-    else rowSegment(rowFirst, x1, y1 - (rowFirst << kShift), x0, y0 - (rowFirst << kShift));
-    return;
-  }
-  // x where the line leaves each row, x0 + dx * (yb - y0) / dy rounded
-  // towards zero, computed from the line's ends so that neighbouring rows
-  // agree exactly.
-  const int64_t dx = x1 - x0, dy = y1 - y0;
-  const int32_t sx = dx < 0 ? -1 : 1;
-  StepDivider along(dx < 0 ? -dx : dx, ((rowFirst + 1) << kShift) - y0, dy);
-  int32_t xa = x0;
-  for (int row = rowFirst; row <= rowLast; ++row) {
-    const int32_t rowTop = row << kShift;
-    const int32_t yb = std::min(y1, rowTop + kOne);
-    const int32_t ya = std::max(y0, rowTop);
-    int32_t xb = x1;
-    if (yb != y1) {
-      xb = x0 + sx * int32_t(along.value());
-      along.step();
-    }
-    if (sign > 0) rowSegment(row, xa, ya - rowTop, xb, yb - rowTop);
-    else rowSegment(row, xb, yb - rowTop, xa, ya - rowTop);
-    xa = xb;
-  }
-}
-
-// A piece of an edge inside one row, from (xa, ya) to (xb, yb) with y in
-// 0..kOne within the row; it goes up when ya > yb.
-void Rasterizer::rowSegment(int row, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-  if (ya == yb) return;
-  int ex0 = xa >> kShift, ex1 = xb >> kShift;
-  if (ex0 == ex1) {
-    int32_t cover = yb - ya;
-    addPiece(row, ex0, cover, cover * ((xa & (kOne - 1)) + (xb & (kOne - 1))));
-    return;
-  }
-  // y where the piece crosses each column boundary bx,
-  // ya + dy * (bx - xa) / dx rounded towards zero.
-  const int64_t dx = int64_t(xb) - xa, dy = int64_t(yb) - ya;
-  const int32_t sy = dy < 0 ? -1 : 1;
-  const int64_t ady = dy < 0 ? -dy : dy;
-  int32_t x = xa, y = ya;
-  if (xb > xa) {
-    StepDivider down(ady, ((ex0 + 1) << kShift) - xa, dx);
-    for (int ex = ex0; ex < ex1; ++ex) {
-      const int32_t bx = (ex + 1) << kShift;
-      const int32_t by = ya + sy * int32_t(down.value());
-      down.step();
-      const int32_t cover = by - y;
-      addPiece(row, ex, cover, cover * ((x - (ex << kShift)) + kOne));
-      x = bx;
-      y = by;
-    }
+    const int32_t top = rowFirst << kShift;
+    if (sign > 0) w.rowSegment(rowFirst, x0, y0 - top, x1, y1 - top);
+    else w.rowSegment(rowFirst, x1, y1 - top, x0, y0 - top);
   } else {
-    StepDivider down(ady, xa - (ex0 << kShift), -dx);
-    for (int ex = ex0; ex > ex1; --ex) {
-      const int32_t bx = ex << kShift;
-      const int32_t by = ya + sy * int32_t(down.value());
-      down.step();
-      const int32_t cover = by - y;
-      addPiece(row, ex, cover, cover * (x - bx));
-      x = bx;
-      y = by;
+    // x where the line leaves each row, x0 + dx * (yb - y0) / dy rounded
+    // towards zero, computed from the line's ends so that neighbouring
+    // rows agree exactly.
+    const int64_t dx = x1 - x0, dy = y1 - y0;
+    const int32_t sx = dx < 0 ? -1 : 1;
+    StepDivider<int64_t> along(dx < 0 ? -dx : dx, ((rowFirst + 1) << kShift) - y0, dy, rowLast - rowFirst);
+    int32_t xa = x0;
+    for (int row = rowFirst; row <= rowLast; ++row) {
+      const int32_t rowTop = row << kShift;
+      const int32_t yb = std::min(y1, rowTop + kOne);
+      const int32_t ya = std::max(y0, rowTop);
+      int32_t xb = x1;
+      if (yb != y1) {
+        xb = x0 + sx * int32_t(along.value());
+        along.step();
+      }
+      if (sign > 0) w.rowSegment(row, xa, ya - rowTop, xb, yb - rowTop);
+      else w.rowSegment(row, xb, yb - rowTop, xa, ya - rowTop);
+      xa = xb;
     }
   }
-  const int32_t cover = yb - y;
-  const int32_t base = ex1 << kShift;
-  addPiece(row, ex1, cover, cover * ((x - base) + (xb - base)));
-}
-
-void Rasterizer::addPiece(int row, int x, int32_t cover, int32_t area) {
-  if (row != m_curRow || x != m_curX) {
-    flush();
-    m_curRow = row;
-    m_curX = x;
-  }
-  m_curCover += cover;
-  m_curArea += area;
+  m_madeCount += size_t(w.out - begin);
+  m_curRow = w.row;
+  m_curX = w.x;
+  m_curCover = w.cover;
+  m_curArea = w.area;
+  m_rowMin = w.rowMin;
+  m_rowMax = w.rowMax;
 }
 
 void Rasterizer::flush() {
-  if (m_curRow < 0) return;
-  if ((m_curCover != 0 || m_curArea != 0) && m_curX < m_right - m_left) {
-    const uint32_t x = uint32_t(m_curX) << 16;
-    if (m_right1) m_made.push_back({m_curRow, {x | m_right1, m_curCover, m_curArea}});
-    if (m_left0) m_made.push_back({m_curRow, {x | m_left0, -m_curCover, -m_curArea}});
-    m_rowMin = std::min(m_rowMin, m_curRow);
-    m_rowMax = std::max(m_rowMax, m_curRow);
+  if (m_curRow >= 0) {
+    if (m_madeCount + 2 > m_made.size()) m_made.resize(std::max<size_t>(1024, m_made.size() * 2));
+    RowCell* const begin = m_made.data() + m_madeCount;
+    CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
+    w.store();
+    m_madeCount += size_t(w.out - begin);
+    m_rowMin = w.rowMin;
+    m_rowMax = w.rowMax;
   }
   m_curRow = -1;
   m_curCover = m_curArea = 0;
@@ -276,11 +327,12 @@ void Rasterizer::bucketRows() {
   // they were made.
   const size_t rows = size_t(m_rowMax - m_rowMin + 1);
   m_rowStart.assign(rows + 1, 0);
-  for (const RowCell& c : m_made) ++m_rowStart[size_t(c.row - m_rowMin) + 1];
+  const RowCell* made = m_made.data();
+  for (size_t i = 0; i < m_madeCount; ++i) ++m_rowStart[size_t(made[i].row - m_rowMin) + 1];
   for (size_t r = 1; r <= rows; ++r) m_rowStart[r] += m_rowStart[r - 1];
-  m_cells.resize(m_made.size());
+  if (m_cells.size() < m_madeCount) m_cells.resize(m_madeCount);
   // Fill by advancing each row's start, then step the starts back.
-  for (const RowCell& c : m_made) m_cells[m_rowStart[size_t(c.row - m_rowMin)]++] = c.cell;
+  for (size_t i = 0; i < m_madeCount; ++i) m_cells[m_rowStart[size_t(made[i].row - m_rowMin)]++] = made[i].cell;
   for (size_t r = rows; r > 0; --r) m_rowStart[r] = m_rowStart[r - 1];
   m_rowStart[0] = 0;
 }

@@ -61,8 +61,7 @@ private:
   template <class Sink> void prefetchRow(Sink& sink, int row);
   template <class Sink> void sweepSingle(Sink& sink, FillRule rule, bool antiAlias);
   void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-  void rowSegment(int row, int32_t xa, int32_t ya, int32_t xb, int32_t yb);
-  void addPiece(int row, int x, int32_t cover, int32_t area);
+  struct CellWriter;
   void flush();
   void bucketRows();
   Cell* rowCells(int row, size_t& n) {
@@ -82,6 +81,7 @@ private:
     Cell cell;
   };
   std::vector<RowCell> m_made;
+  size_t m_madeCount = 0;
   std::vector<Cell> m_cells;
   std::vector<size_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
 
