@@ -197,7 +197,9 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
         frame = action.as<WaitForFrameData>().frame;
         skip = action.as<WaitForFrameData>().skipCount;
       } else {
-        frame = static_cast<int>(std::clamp(popNumber(ctx) - 1, -1.0, 1e9));
+        // A frame that is not a number waits for nothing.
+        double wanted = popNumber(ctx) - 1;
+        frame = std::isnan(wanted) ? -1 : static_cast<int>(std::clamp(wanted, -1.0, 1e9));
         skip = action.as<WaitForFrame2Data>().skipCount;
       }
       int loaded = host.framesLoaded(ctx.target);

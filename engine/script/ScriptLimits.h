@@ -13,7 +13,13 @@ struct ScriptLimits {
   static constexpr size_t kMaxStackDepth = 1 << 16;
   // Actions run for one frame of the movie, every clip's scripts together
   // (a runaway loop costs the host a fraction of a second, not a freeze).
+  // A build may lower it (the fuzz target does, so that a looping input
+  // costs it milliseconds under the sanitizers).
+#ifdef LUMORA_ACTION_BUDGET_PER_FRAME
+  static constexpr uint64_t kActionBudgetPerFrame = LUMORA_ACTION_BUDGET_PER_FRAME;
+#else
   static constexpr uint64_t kActionBudgetPerFrame = 8'000'000;
+#endif
   // Nested function calls and nested blocks (With, Try, SetTarget code).
   static constexpr int kMaxCallDepth = 256;
   // Length of a string the machine builds by concatenation.
