@@ -7,6 +7,7 @@
 #include "engine/movie/MovieClip.h"
 #include "engine/player/Player.h"
 #include "engine/render/BlendMode.h"
+#include "engine/render/Filters.h"
 #include "engine/render/Pixel.h"
 #include "engine/render/ShapeConverter.h"
 
@@ -57,6 +58,13 @@ void hashTree(Hasher& h, const movie::MovieClip& clip, int nesting) {
     h.value(o.clipDepth());
     h.value(o.visible());
     h.value(o.blendMode());
+    for (const format::Filter& f : o.filters()) {
+      h.value(f.type);
+      h.value(f.blurX); h.value(f.blurY); h.value(f.angle); h.value(f.distance); h.value(f.strength);
+      h.value(f.color); h.value(f.highlightColor); h.value(f.passes);
+      h.value(f.inner); h.value(f.knockout); h.value(f.compositeSource); h.value(f.onTop);
+      for (float v : f.colorMatrix) h.value(v);
+    }
     if (const movie::MovieClip* sub = o.asMovieClip()) {
       h.value(sub->currentFrame());
       hashTree(h, *sub, nesting + 1);
@@ -109,6 +117,8 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   m_cache.use(&mv->definition());
   const Transform stage = stageTransform(player, target.width(), target.height());
   m_renderer.begin(target, toQuality(player.quality()));
+  m_stageScale = stage.a * 20;
+  m_filterScratch.budget = kFilterBudgetPerFrame;
   m_layerDepth = 0;
   m_layersThisFrame = 0;
   m_maskDefinitions = 0;
@@ -174,7 +184,8 @@ void StageRenderer::drawBlended(const movie::DisplayObject& o, const Transform& 
   const bool needsEnclosingLayer = mode == format::BlendMode::Alpha || mode == format::BlendMode::Erase;
   if (needsEnclosingLayer && m_layerDepth == 0 && m_maskDefinitions == 0) return;
   FrameBuffer* under = m_renderer.target();
-  if (mode == format::BlendMode::Normal || m_maskDefinitions > 0 ||
+  const std::vector<format::Filter>& filters = o.filters();
+  if ((mode == format::BlendMode::Normal && filters.empty()) || m_maskDefinitions > 0 ||
       m_layerDepth >= kMaxLayerNesting || m_layersThisFrame >= kMaxLayersPerFrame || !under) {
     drawObject(o, m, cx, nesting);
     return;
@@ -188,7 +199,11 @@ void StageRenderer::drawBlended(const movie::DisplayObject& o, const Transform& 
   drawObject(o, m, cx, nesting);
   m_renderer.setTarget(*under);
   --m_layerDepth;
-  for (int y = 0; y < under->height(); ++y) blendSpan(mode, under->row(y), layer.row(y), under->width());
+  PixelArea area = contentArea(layer);
+  if (!filters.empty()) area = applyFilters(layer, area, filters, m_stageScale, m_filterScratch);
+  // Alpha clears what its layer leaves transparent: all of the layer counts.
+  if (mode == format::BlendMode::Alpha) area = {0, 0, under->width(), under->height()};
+  for (int y = area.y0; y < area.y1; ++y) blendSpan(mode, under->row(y) + area.x0, layer.row(y) + area.x0, area.width());
 }
 
 void StageRenderer::drawCharacter(const movie::Character& c, uint16_t ratio, const Transform& m, const ColorTransform& cx,

@@ -5,6 +5,7 @@
 
 #include "engine/render/CharacterCache.h"
 #include "engine/render/ColorTransform.h"
+#include "engine/render/Filters.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Transform.h"
@@ -22,12 +23,13 @@ namespace engine::render {
 // Draws a player's current frame: the stage background, then the display
 // list (shapes, morphs at their ratio, nested sprites, static and edit
 // text, buttons in their up state) with every object's transform and
-// colour transform, masks by clip depth, blend modes. The stage is fitted
+// colour transform, masks by clip depth, blend modes and filters. The stage is fitted
 // to the frame buffer by the player's scale mode; ShowAll letterboxes it
 // with the background colour.
 //
-// An object with a blend mode is drawn into a layer of its own, which is
-// then composited onto what lies under it by that mode (BlendMode.h).
+// An object with a blend mode or filters is drawn into a layer of its own;
+// the filters run on that layer (Filters.h), which is then composited onto
+// what lies under it by the blend mode (BlendMode.h).
 // Alpha and erase act on an enclosing layer; with none they leave the
 // picture as it is. Layers nest up to kMaxLayerNesting deep and a frame
 // makes at most kMaxLayersPerFrame of them; objects past either draw as
@@ -89,6 +91,8 @@ private:
   int m_layersThisFrame = 0;
   // Inside a mask's own content no layer is made.
   int m_maskDefinitions = 0;
+  FilterScratch m_filterScratch;
+  double m_stageScale = 1;
 };
 
 } // namespace engine::render
