@@ -1,6 +1,7 @@
 #include "engine/render/Rasterizer.h"
 
 #include <cmath>
+#include <utility>
 
 // Method: exact-area scanline coverage with sparse cells, the "signed area
 // accumulation" technique of the FreeType gray rasterizer and of libart
@@ -144,7 +145,37 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
 
 void Rasterizer::addPolygon(const Point* points, size_t count, uint16_t style) {
   if (count < 3) return;
-  for (size_t i = 0; i < count; ++i) addLine(points[i], points[(i + 1) % count], 0, style);
+  double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (size_t i = 1; i < count; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  // Wholly inside the rectangle (and finite, which the comparisons also
+  // check): every point turns into fixed point once and every edge goes
+  // straight to the cells, as addLine would send it.
+  if (style == 0 || style > m_styleCount || !(x0 >= m_left && x1 <= m_right && y0 >= m_top && y1 <= m_bottom)) {
+    for (size_t i = 0; i < count; ++i) addLine(points[i], points[(i + 1) % count], 0, style);
+    return;
+  }
+  if (m_left0 != 0 || m_right1 != style) {
+    flush();
+    m_left0 = 0;
+    m_right1 = style;
+  }
+  const double l = m_left, t = m_top;
+  auto fixed = [&](const Point& p) {
+    return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
+  };
+  const auto first = fixed(points[0]);
+  auto prev = first;
+  for (size_t i = 1; i <= count; ++i) {
+    const auto cur = i == count ? first : fixed(points[i]);
+    // addLine drops horizontal edges before rounding.
+    if (points[i - 1].y != points[i % count].y) lineFixed(prev.first, prev.second, cur.first, cur.second);
+    prev = cur;
+  }
 }
 
 namespace {

@@ -58,6 +58,7 @@ private:
     int32_t area;
   };
 
+  static void sortCells(Cell* cells, size_t n);
   template <class Sink> void prefetchRow(Sink& sink, int row);
   template <class Sink> void sweepSingle(Sink& sink, FillRule rule, bool antiAlias);
   void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -113,6 +114,21 @@ inline uint16_t Rasterizer::coverage(int64_t value, FillRule rule, bool antiAlia
   return uint16_t((v * 255 + kFull / 2) >> 17);
 }
 
+inline void Rasterizer::sortCells(Cell* cells, size_t n) {
+  // A row holds a few cells, mostly in runs already in order: insertion
+  // sort is the quickest there.
+  if (n > 24) {
+    std::sort(cells, cells + n, [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    return;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    const Cell c = cells[i];
+    size_t j = i;
+    for (; j > 0 && cells[j - 1].key > c.key; --j) cells[j] = cells[j - 1];
+    cells[j] = c;
+  }
+}
+
 template <class Sink> void Rasterizer::prefetchRow(Sink& sink, int row) {
   if constexpr (requires(Sink& s) { s.prefetch(0, 0); }) {
     // A thin outline touches a few pixels per row, each row in other
@@ -146,7 +162,7 @@ template <class Sink> void Rasterizer::sweepSingle(Sink& sink, FillRule rule, bo
     size_t n = 0;
     Cell* cells = rowCells(row, n);
     if (n == 0) continue;
-    std::sort(cells, cells + n, [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    sortCells(cells, n);
     const int y = m_top + row;
     int32_t acc = 0;
     size_t i = 0;
@@ -188,7 +204,7 @@ template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool ant
     size_t n = 0;
     Cell* cells = rowCells(row, n);
     if (n == 0) continue;
-    std::sort(cells, cells + n, [](const Cell& a, const Cell& b) { return a.key < b.key; });
+    sortCells(cells, n);
     const int y = m_top + row;
     m_active.clear();
     size_t i = 0;
