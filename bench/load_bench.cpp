@@ -4,6 +4,10 @@
 // of placements and actions. The compressed copy is real deflate (fixed
 // Huffman codes, literals only), so inflating costs what it costs.
 //
+// BM_Inflate* time the decompressor alone, ours against zlib's on the same
+// streams: the literal-only one above, and (with zlib) the same body as
+// zlib's own level-6 deflate, with matches and dynamic codes.
+//
 // The numbers that matter: BM_LoadUncompressed and BM_LoadCompressedFirstTurn
 // are what one call blocks the host for (the target is about 50 ms);
 // BM_LoadCompressedToReady is the whole unpacking, spread over turns.
@@ -14,7 +18,12 @@
 #include <random>
 #include <vector>
 
+#include "engine/format/Inflater.h"
 #include "engine/player/Player.h"
+
+#ifdef LUMORA_BENCH_HAVE_ZLIB
+#include <zlib.h>
+#endif
 
 namespace {
 
@@ -178,6 +187,55 @@ void BM_LoadCompressedToReady(benchmark::State& state) {
   state.counters["turns"] = turns;
 }
 BENCHMARK(BM_LoadCompressedToReady)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Argument 0: the literal-only stream; 1: zlib's level-6 deflate.
+std::vector<uint8_t> zlibStream(int kind) {
+  const std::vector<uint8_t> body = movieBody();
+  if (kind == 0) return deflateLiterals(body);
+#ifdef LUMORA_BENCH_HAVE_ZLIB
+  uLongf size = compressBound(uLong(body.size()));
+  std::vector<uint8_t> out(size);
+  if (compress2(out.data(), &size, body.data(), uLong(body.size()), 6) != Z_OK) return {};
+  out.resize(size);
+  return out;
+#else
+  return {};
+#endif
+}
+
+void BM_InflateOurs(benchmark::State& state) {
+  const std::vector<uint8_t> stream = zlibStream(int(state.range(0)));
+  const size_t size = movieBody().size();
+  if (stream.empty()) {
+    state.SkipWithError("no stream");
+    return;
+  }
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    out.clear();
+    out.reserve(size + 1024);
+    auto status = engine::format::Inflater::inflateAll(stream, out, size);
+    if (status != engine::format::Inflater::Status::Finished || out.size() != size) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_InflateOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+#ifdef LUMORA_BENCH_HAVE_ZLIB
+void BM_InflateZlib(benchmark::State& state) {
+  const std::vector<uint8_t> stream = zlibStream(int(state.range(0)));
+  const size_t size = movieBody().size();
+  std::vector<uint8_t> out(size + 1024);
+  for (auto _ : state) {
+    uLongf n = uLongf(out.size());
+    if (uncompress(out.data(), &n, stream.data(), uLong(stream.size())) != Z_OK || n != size) state.SkipWithError("inflate failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 

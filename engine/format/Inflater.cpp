@@ -1,6 +1,7 @@
 #include "engine/format/Inflater.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 // The decoder follows RFC 1951 directly. Huffman codes are decoded through a
@@ -22,6 +23,18 @@ constexpr uint16_t kDistBase[30] = {1,    2,    3,    4,    5,    7,     9,     
 constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// Eight input bytes as one little-endian word: a single load where the
+// machine is little-endian.
+inline uint64_t loadLittle64(const uint8_t* p) {
+  uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, 8);
+  } else {
+    for (int i = 7; i >= 0; --i) word = word << 8 | p[i];
+  }
+  return word;
+}
 
 constexpr size_t kMaxMatch = 258;
 // Room kept past the target of a slice: a whole match, plus the spill of
@@ -91,8 +104,7 @@ int Inflater::decode(const Huffman& h) {
   // what was really taken), one at a time near it.
   if (m_bitCount <= 56) {
     if (m_in.size() - m_inPos >= 8) {
-      uint64_t word = 0;
-      for (int i = 7; i >= 0; --i) word = word << 8 | m_in[m_inPos + i];
+      const uint64_t word = loadLittle64(m_in.data() + m_inPos);
       unsigned take = (63 - m_bitCount) >> 3;
       m_bitBuf |= word << m_bitCount;
       m_inPos += take;
@@ -228,37 +240,101 @@ Inflater::Status Inflater::copyStored(size_t target) {
 }
 
 Inflater::Status Inflater::decodeCodes(size_t target) {
-  uint8_t* out = m_out.data();
-  while (m_outPos < target) {
-    int symbol = decode(m_lengths);
-    if (symbol == -1) return ended();
-    if (symbol < 0) return corrupt("bad literal/length code");
-    if (symbol < 256) {
-      if (m_outPos >= m_limit) return m_status = Status::OutputFull;
-      out[m_outPos++] = static_cast<uint8_t>(symbol);
+  // The bit buffer and the positions live in locals here: kept in members,
+  // every byte written through the output pointer (which may alias
+  // anything) would make the compiler store and reload them.
+  uint8_t* const out = m_out.data();
+  const size_t outSize = m_out.size();
+  const uint8_t* const in = m_in.data();
+  const size_t inSize = m_in.size();
+  uint64_t buf = m_bitBuf;
+  unsigned count = m_bitCount;
+  size_t inPos = m_inPos;
+  size_t pos = m_outPos;
+  auto save = [&] {
+    m_bitBuf = buf;
+    m_bitCount = count;
+    m_inPos = inPos;
+    m_outPos = pos;
+  };
+  // Tops the buffer up as decode() does: eight bytes at once away from the
+  // end of the input, one at a time near it.
+  auto refill = [&] {
+    if (count > 56) return;
+    if (inSize - inPos >= 8) {
+      const uint64_t word = loadLittle64(in + inPos);
+      const unsigned take = (63 - count) >> 3;
+      buf |= word << count;
+      inPos += take;
+      count += take * 8;
+    } else {
+      while (count <= 56 && inPos < inSize) {
+        buf |= uint64_t(in[inPos++]) << count;
+        count += 8;
+      }
+    }
+  };
+  // A symbol through the fast table; the rare long code goes to decode().
+  auto symbol = [&](const Huffman& h) -> int {
+    refill();
+    const uint16_t entry = h.fast[buf & ((1u << Huffman::kFastBits) - 1)];
+    if (entry) {
+      const unsigned len = entry & 15;
+      if (len > count) return -1;
+      buf >>= len;
+      count -= len;
+      return entry >> 4;
+    }
+    save();
+    const int s = decode(h);
+    buf = m_bitBuf;
+    count = m_bitCount;
+    inPos = m_inPos;
+    return s;
+  };
+  // n <= 13 extra bits, or -1 at the end of the input.
+  auto extra = [&](unsigned n) -> int64_t {
+    if (count < n) refill();
+    if (count < n) return -1;
+    const uint32_t v = static_cast<uint32_t>(buf & ((uint64_t(1) << n) - 1));
+    buf >>= n;
+    count -= n;
+    return v;
+  };
+
+  while (pos < target) {
+    int sym = symbol(m_lengths);
+    if (sym >= 0 && sym < 256) {
+      if (pos >= m_limit) return save(), m_status = Status::OutputFull;
+      out[pos++] = static_cast<uint8_t>(sym);
       continue;
     }
-    if (symbol == 256) {
+    if (sym == -1) return save(), ended();
+    if (sym < 0) return save(), corrupt("bad literal/length code");
+    if (sym == 256) {
+      save();
       m_state = m_finalBlock ? State::Trailer : State::BlockStart;
       return Status::Running;
     }
-    symbol -= 257;
-    if (symbol >= 29) return corrupt("bad length symbol");
-    if (!need(kLengthExtra[symbol])) return ended();
-    size_t length = kLengthBase[symbol] + bits(kLengthExtra[symbol]);
-    int d = decode(m_distances);
-    if (d == -1) return ended();
-    if (d < 0 || d >= 30) return corrupt("bad distance code");
-    if (!need(kDistExtra[d])) return ended();
-    size_t distance = kDistBase[d] + bits(kDistExtra[d]);
-    if (distance > m_outPos - m_outStart) return corrupt("distance reaches before the start");
-    if (m_outPos + length > m_limit) {
-      length = m_limit - m_outPos;
-      if (length == 0) return m_status = Status::OutputFull;
+    sym -= 257;
+    if (sym >= 29) return save(), corrupt("bad length symbol");
+    const int64_t lengthExtra = extra(kLengthExtra[sym]);
+    if (lengthExtra < 0) return save(), ended();
+    size_t length = kLengthBase[sym] + size_t(lengthExtra);
+    const int d = symbol(m_distances);
+    if (d == -1) return save(), ended();
+    if (d < 0 || d >= 30) return save(), corrupt("bad distance code");
+    const int64_t distExtra = extra(kDistExtra[d]);
+    if (distExtra < 0) return save(), ended();
+    const size_t distance = kDistBase[d] + size_t(distExtra);
+    if (distance > pos - m_outStart) return save(), corrupt("distance reaches before the start");
+    if (pos + length > m_limit) {
+      length = m_limit - pos;
+      if (length == 0) return save(), m_status = Status::OutputFull;
     }
-    uint8_t* dst = out + m_outPos;
+    uint8_t* dst = out + pos;
     const uint8_t* src = dst - distance;
-    if (distance >= 8 && m_outPos + length + 8 <= m_out.size()) {
+    if (distance >= 8 && pos + length + 8 <= outSize) {
       // Eight bytes at a time: chunks never overlap their own source. The
       // last chunk may write up to 7 bytes past the match, into the slack
       // the output keeps beyond the target; later output overwrites them.
@@ -267,8 +343,9 @@ Inflater::Status Inflater::decodeCodes(size_t target) {
     } else {
       for (size_t i = 0; i < length; ++i) dst[i] = src[i];
     }
-    m_outPos += length;
+    pos += length;
   }
+  save();
   return Status::Running;
 }
 
@@ -280,6 +357,18 @@ void Inflater::updateChecksum() {
   while (n > 0) {
     size_t chunk = std::min<size_t>(n, 5552);
     n -= chunk;
+    // Sixteen bytes a round: b gains 16 a plus the bytes weighted by how
+    // many of the round's sums they enter, so the chain of additions is
+    // short.
+    for (; chunk >= 16; chunk -= 16, p += 16) {
+      uint32_t sum = 0, weighted = 0;
+      for (int i = 0; i < 16; ++i) {
+        sum += p[i];
+        weighted += uint32_t(16 - i) * p[i];
+      }
+      b += 16 * a + weighted;
+      a += sum;
+    }
     while (chunk--) {
       a += *p++;
       b += a;
