@@ -251,6 +251,7 @@ Inflater::Status Inflater::decodeCodes(size_t target) {
   unsigned count = m_bitCount;
   size_t inPos = m_inPos;
   size_t pos = m_outPos;
+  const size_t limit = m_limit, outStart = m_outStart;
   auto save = [&] {
     m_bitBuf = buf;
     m_bitCount = count;
@@ -305,7 +306,7 @@ Inflater::Status Inflater::decodeCodes(size_t target) {
   while (pos < target) {
     int sym = symbol(m_lengths);
     if (sym >= 0 && sym < 256) {
-      if (pos >= m_limit) return save(), m_status = Status::OutputFull;
+      if (pos >= limit) return save(), m_status = Status::OutputFull;
       out[pos++] = static_cast<uint8_t>(sym);
       continue;
     }
@@ -327,9 +328,9 @@ Inflater::Status Inflater::decodeCodes(size_t target) {
     const int64_t distExtra = extra(kDistExtra[d]);
     if (distExtra < 0) return save(), ended();
     const size_t distance = kDistBase[d] + size_t(distExtra);
-    if (distance > pos - m_outStart) return save(), corrupt("distance reaches before the start");
-    if (pos + length > m_limit) {
-      length = m_limit - pos;
+    if (distance > pos - outStart) return save(), corrupt("distance reaches before the start");
+    if (pos + length > limit) {
+      length = limit - pos;
       if (length == 0) return save(), m_status = Status::OutputFull;
     }
     uint8_t* dst = out + pos;
