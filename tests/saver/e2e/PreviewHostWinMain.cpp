@@ -33,7 +33,10 @@ void report() {
     EnumChildWindows(g_preview, firstChild, reinterpret_cast<LPARAM>(&child));
     RECT pr{};
     GetWindowRect(g_preview, &pr);
-    FILE* f = _wfopen(g_out.c_str(), L"wb");
+    // Written aside and moved over the report, so that a reader never
+    // sees half of it.
+    const std::wstring temporary = g_out + L".tmp";
+    FILE* f = _wfopen(temporary.c_str(), L"wb");
     if (!f) {
         return;
     }
@@ -60,6 +63,7 @@ void report() {
         }
     }
     std::fclose(f);
+    MoveFileExW(temporary.c_str(), g_out.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
 LRESULT CALLBACK hostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
