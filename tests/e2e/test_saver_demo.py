@@ -88,7 +88,7 @@ def main():
             if (y < top or y >= bottom or x < left) and first.pixel(x, y) != (0, 0, 0):
                 raise AssertionError(f"not black around the stage at {(x, y)}: {first.pixel(x, y)}")
 
-        for shot in (first, second):
+        def best_match(shot):
             grid = sampled([shot.path])[0]
             scores = []
             for index, frame in enumerate(frames):
@@ -97,8 +97,17 @@ def main():
             mean, outliers, frame_number = min(scores)
             print(f"{shot.path.name}: frame {frame_number}, mean difference {mean:.2f}, "
                   f"{outliers:.2%} of samples off by more than 24")
-            assert mean <= 3.0 and outliers <= 0.02, \
-                f"{shot.path.name} matches no frame of swfrender's (best: frame {frame_number}, {mean:.2f})"
+            return mean <= 3.0 and outliers <= 0.02
+
+        # A screenshot taken while the window is being painted may hold
+        # parts of two frames: such a shot is taken again, twice at most.
+        for name, shot in (("demo_1", first), ("demo_2", second)):
+            for attempt in range(3):
+                if best_match(shot):
+                    break
+                shot = s.screenshot(f"{name}_again_{attempt + 1}.png")
+            else:
+                raise AssertionError(f"{name}: the saver's picture matches no frame of swfrender's")
 
         s.key("space")
         assert s.wait_exit(proc, 10) == 0
