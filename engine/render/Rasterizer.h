@@ -135,7 +135,7 @@ template <class Sink> void Rasterizer::prefetchRow(Sink& sink, int row) {
     // cache lines than the last; asking for a later row's pixels ahead of
     // time overlaps those misses with this row's work. A small target
     // stays in the cache and needs none of it.
-    constexpr int kAhead = 2;
+    constexpr int kAhead = 1;
     if (!sink.prefetching || row + kAhead > m_rowMax) return;
     int lastBlock = -1;
     uint32_t hints = 0;
