@@ -134,39 +134,52 @@ TEST(Rasterizer, ClippingKeepsWhatIsInsideAndWindingFromTheLeft) {
 }
 
 TEST(Rasterizer, MatchesReferenceOnRandomShapes) {
+  // Three styles go through the many-style sweep; one style through its
+  // own sweep, with whole polygons (inside the clip or not) as strokes add
+  // them.
   std::mt19937 rng(1234);
-  std::uniform_real_distribution<double> coord(-4, 36);
-  for (int trial = 0; trial < 40; ++trial) {
-    const int w = 32, h = 24, styles = 3;
-    Rasterizer fast;
-    ReferenceRasterizer ref;
-    fast.reset(0, 0, w, h, styles);
-    ref.reset(w, h, styles);
-    // Random closed polygons, each edge with random styles either side:
-    // not a sensible shape, which is the point.
-    for (int poly = 0; poly < 3; ++poly) {
-      int n = 3 + int(rng() % 6);
-      std::vector<Point> pts;
-      for (int i = 0; i < n; ++i) pts.push_back({coord(rng), coord(rng) * 0.75});
-      uint16_t left = uint16_t(rng() % (styles + 1)), right = uint16_t(rng() % (styles + 1));
-      for (int i = 0; i < n; ++i) {
-        fast.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], left, right);
-        ref.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], left, right);
-      }
-    }
-    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
-      CoverageGrid g(w, h, styles);
-      Rasterizer copy = fast;
-      copy.sweep(g, rule, true);
-      int worst = 0;
-      for (int s = 1; s <= styles; ++s) {
-        for (int y = 0; y < h; ++y) {
-          for (int x = 0; x < w; ++x) worst = std::max(worst, std::abs(int(g.at(s, x, y)) - int(ref.coverage(s, x, y, rule, true))));
+  std::uniform_real_distribution<double> coord(-4, 36), inside(0, 24);
+  for (int styles : {3, 1}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      const int w = 32, h = 24;
+      Rasterizer fast;
+      ReferenceRasterizer ref;
+      fast.reset(0, 0, w, h, styles);
+      ref.reset(w, h, styles);
+      // Random closed polygons, each edge with random styles either side:
+      // not a sensible shape, which is the point.
+      for (int poly = 0; poly < 3; ++poly) {
+        int n = 3 + int(rng() % 6);
+        const bool within = styles == 1 && poly % 2 == 0;
+        std::vector<Point> pts;
+        for (int i = 0; i < n; ++i) {
+          pts.push_back(within ? Point{inside(rng), inside(rng)} : Point{coord(rng), coord(rng) * 0.75});
+        }
+        if (styles == 1) {
+          fast.addPolygon(pts.data(), pts.size(), 1);
+          for (int i = 0; i < n; ++i) ref.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], 0, 1);
+          continue;
+        }
+        uint16_t left = uint16_t(rng() % (styles + 1)), right = uint16_t(rng() % (styles + 1));
+        for (int i = 0; i < n; ++i) {
+          fast.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], left, right);
+          ref.addLine(pts[size_t(i)], pts[size_t((i + 1) % n)], left, right);
         }
       }
-      // Edges are snapped to 1/256 pixel; a pixel crossed by a few edges
-      // may differ by a couple of levels.
-      EXPECT_LE(worst, 3) << "trial " << trial << " rule " << int(rule);
+      for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+        CoverageGrid g(w, h, styles);
+        Rasterizer copy = fast;
+        copy.sweep(g, rule, true);
+        int worst = 0;
+        for (int s = 1; s <= styles; ++s) {
+          for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) worst = std::max(worst, std::abs(int(g.at(s, x, y)) - int(ref.coverage(s, x, y, rule, true))));
+          }
+        }
+        // Edges are snapped to 1/256 pixel; a pixel crossed by a few edges
+        // may differ by a couple of levels.
+        EXPECT_LE(worst, 3) << "styles " << styles << " trial " << trial << " rule " << int(rule);
+      }
     }
   }
 }
