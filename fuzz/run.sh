@@ -7,7 +7,10 @@
 # reach the tag parsers rather than the inflater alone; the malformed
 # fixtures are added too. New inputs the fuzzer finds are kept in
 # build/fuzz/corpus for the next run; crashes land in build/fuzz/artifacts
-# and each one should become a fixture under tests/engine/fixtures/.
+# and each one should become a fixture under tests/engine/fixtures/: a
+# movie the reader must refuse goes to malformed/ (make_malformed.py), one
+# that broke playing or drawing to found/ (make_found.py), rebuilt there
+# as the smallest movie that shows the fault.
 #
 # Usage: fuzz/run.sh [SECONDS] [extra libFuzzer flags...]
 set -euo pipefail
