@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/render/Blend.h"
 #include "engine/render/Pixel.h"
 
 namespace engine::render {
@@ -81,9 +82,7 @@ uint32_t blendPixel(BlendMode mode, uint32_t src, uint32_t dst) {
 
 void blendSpan(BlendMode mode, uint32_t* dst, const uint32_t* src, int n) {
   if (mode == BlendMode::Normal || mode == BlendMode::Layer) {
-    for (int i = 0; i < n; ++i) {
-      if (src[i] != 0) dst[i] = pixel::over(src[i], dst[i]);
-    }
+    blend::over(dst, src, n);
     return;
   }
   const bool skipClear = transparentKeepsBackdrop(mode);

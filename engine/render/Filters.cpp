@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Pixel.h"
+#include "engine/render/ShapeConverter.h"
 
 namespace engine::render {
 
@@ -14,7 +15,7 @@ using format::FilterType;
 
 int clampByte(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5); }
 
-uint32_t premultiplied(const format::Rgba& c) { return pixel::premultiply(Rgba{c.r, c.g, c.b, c.a}); }
+uint32_t premultiplied(const format::Rgba& c) { return pixel::premultiply(ShapeConverter::toRgba(c)); }
 
 // A box blur of `window` pixels along one line of n pixels, `step` apart;
 // what lies beyond the line counts as transparent.
@@ -202,7 +203,7 @@ void convolution(Region& r, const Filter& f, std::vector<uint32_t>& out) {
     return;
   }
   const double divisor = f.divisor == 0 ? 1 : f.divisor;
-  const Rgba edge{f.defaultColor.r, f.defaultColor.g, f.defaultColor.b, f.defaultColor.a};
+  const Rgba edge = ShapeConverter::toRgba(f.defaultColor);
   for (int y = 0; y < r.h; ++y) {
     for (int x = 0; x < r.w; ++x) {
       double sum[4] = {0, 0, 0, 0};
