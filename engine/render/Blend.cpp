@@ -1,21 +1,30 @@
 #include "engine/render/Blend.h"
 
+#include <algorithm>
+
 #include "engine/render/Pixel.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define LUMORA_RENDER_SSE2 1
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LUMORA_RENDER_AVX2 1
+#define LUMORA_AVX2 __attribute__((target("avx2")))
+#endif
 
 namespace engine::render::blend {
 
-#ifdef LUMORA_RENDER_SSE2
 namespace {
 
-// x * k / 255 in 16-bit lanes, rounded: t = x * k + 128; (t + (t >> 8)) >> 8.
+// x * k / 255 in 16-bit lanes, rounded exactly as pixel::scale does:
+// t = x * k + 128, then (t + (t >> 8)) >> 8, which equals t * 257 >> 16
+// (t stays below 65536), the high half of one multiplication.
+#ifdef LUMORA_RENDER_SSE2
 inline __m128i scale16(__m128i x, __m128i k) {
   __m128i t = _mm_add_epi16(_mm_mullo_epi16(x, k), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // 255 - alpha of each pixel, spread over its four 16-bit lanes.
@@ -38,33 +47,139 @@ inline __m128i scale4(__m128i s, __m128i k16) {
   return _mm_packus_epi16(scale16(_mm_unpacklo_epi8(s, zero), k16), scale16(_mm_unpackhi_epi8(s, zero), k16));
 }
 
-} // namespace
-#endif
-
-void overConstant(uint32_t* d, int n, uint32_t s) {
-  // Plain: for each i, d[i] = s + pixel::scale(d[i], 255 - alpha(s)).
-  const uint32_t keep = 255 - pixel::alpha(s);
+// Each returns how many pixels it did, a multiple of four.
+int overConstantSse2(uint32_t* d, int n, uint32_t s) {
+  const __m128i k = _mm_set1_epi16(int16_t(255 - pixel::alpha(s))), src = _mm_set1_epi32(int32_t(s));
+  const __m128i zero = _mm_setzero_si128();
   int i = 0;
-#ifdef LUMORA_RENDER_SSE2
-  const __m128i k = _mm_set1_epi16(int16_t(keep)), src = _mm_set1_epi32(int32_t(s)), zero = _mm_setzero_si128();
   for (; i + 4 <= n; i += 4) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     __m128i lo = scale16(_mm_unpacklo_epi8(v, zero), k), hi = scale16(_mm_unpackhi_epi8(v, zero), k);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi8(src, _mm_packus_epi16(lo, hi)));
   }
+  return i;
+}
+
+int overSse2(uint32_t* d, const uint32_t* src, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(s, v));
+  }
+  return i;
+}
+
+int overCoverageSse2(uint32_t* d, const uint32_t* src, int n, uint32_t coverage) {
+  const __m128i k = _mm_set1_epi16(int16_t(coverage));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i s = scale4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), k);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(s, v));
+  }
+  return i;
+}
 #endif
+
+// The same steps on eight pixels at a time. Unpacking and packing work
+// within each 128-bit half, so pixels come back where they were.
+#ifdef LUMORA_RENDER_AVX2
+LUMORA_AVX2 inline __m256i scale16x(__m256i x, __m256i k) {
+  __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, k), _mm256_set1_epi16(128));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+LUMORA_AVX2 inline __m256i inverseAlpha16x(__m256i px16) {
+  __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+  return _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+}
+
+LUMORA_AVX2 inline __m256i over8(__m256i s, __m256i d) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+  __m256i dlo = scale16x(_mm256_unpacklo_epi8(d, zero), inverseAlpha16x(slo));
+  __m256i dhi = scale16x(_mm256_unpackhi_epi8(d, zero), inverseAlpha16x(shi));
+  return _mm256_add_epi8(s, _mm256_packus_epi16(dlo, dhi));
+}
+
+LUMORA_AVX2 int overConstantAvx2(uint32_t* d, int n, uint32_t s) {
+  const __m256i k = _mm256_set1_epi16(int16_t(255 - pixel::alpha(s))), src = _mm256_set1_epi32(int32_t(s));
+  const __m256i zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i lo = scale16x(_mm256_unpacklo_epi8(v, zero), k), hi = scale16x(_mm256_unpackhi_epi8(v, zero), k);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_add_epi8(src, _mm256_packus_epi16(lo, hi)));
+  }
+  return i;
+}
+
+LUMORA_AVX2 int overAvx2(uint32_t* d, const uint32_t* src, int n) {
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(s, v));
+  }
+  return i;
+}
+
+LUMORA_AVX2 int overCoverageAvx2(uint32_t* d, const uint32_t* src, int n, uint32_t coverage) {
+  const __m256i k = _mm256_set1_epi16(int16_t(coverage)), zero = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    s = _mm256_packus_epi16(scale16x(_mm256_unpacklo_epi8(s, zero), k), scale16x(_mm256_unpackhi_epi8(s, zero), k));
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(s, v));
+  }
+  return i;
+}
+#endif
+
+Loops detect() {
+#ifdef LUMORA_RENDER_AVX2
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return Loops::Avx2;
+#endif
+#ifdef LUMORA_RENDER_SSE2
+  return Loops::Sse2;
+#else
+  return Loops::Plain;
+#endif
+}
+
+const Loops kWidest = detect();
+Loops g_loops = kWidest;
+
+} // namespace
+
+Loops widest() { return kWidest; }
+Loops loops() { return g_loops; }
+void useLoops(Loops l) { g_loops = std::min(l, kWidest); }
+
+void overConstant(uint32_t* d, int n, uint32_t s) {
+  // Plain: for each i, d[i] = s + pixel::scale(d[i], 255 - alpha(s)).
+  int i = 0;
+#ifdef LUMORA_RENDER_AVX2
+  if (g_loops == Loops::Avx2) i = overConstantAvx2(d, n, s);
+#endif
+#ifdef LUMORA_RENDER_SSE2
+  if (g_loops >= Loops::Sse2) i += overConstantSse2(d + i, n - i, s);
+#endif
+  const uint32_t keep = 255 - pixel::alpha(s);
   for (; i < n; ++i) d[i] = s + pixel::scale(d[i], keep);
 }
 
 void over(uint32_t* d, const uint32_t* src, int n) {
   // Plain: for each i, d[i] = pixel::over(src[i], d[i]).
   int i = 0;
+#ifdef LUMORA_RENDER_AVX2
+  if (g_loops == Loops::Avx2) i = overAvx2(d, src, n);
+#endif
 #ifdef LUMORA_RENDER_SSE2
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(s, v));
-  }
+  if (g_loops >= Loops::Sse2) i += overSse2(d + i, src + i, n - i);
 #endif
   for (; i < n; ++i) d[i] = pixel::over(src[i], d[i]);
 }
@@ -72,13 +187,11 @@ void over(uint32_t* d, const uint32_t* src, int n) {
 void overCoverage(uint32_t* d, const uint32_t* src, int n, uint32_t coverage) {
   // Plain: for each i, d[i] = pixel::over(pixel::scale(src[i], coverage), d[i]).
   int i = 0;
+#ifdef LUMORA_RENDER_AVX2
+  if (g_loops == Loops::Avx2) i = overCoverageAvx2(d, src, n, coverage);
+#endif
 #ifdef LUMORA_RENDER_SSE2
-  const __m128i k = _mm_set1_epi16(int16_t(coverage));
-  for (; i + 4 <= n; i += 4) {
-    __m128i s = scale4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), k);
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(s, v));
-  }
+  if (g_loops >= Loops::Sse2) i += overCoverageSse2(d + i, src + i, n - i, coverage);
 #endif
   for (; i < n; ++i) d[i] = pixel::over(pixel::scale(src[i], coverage), d[i]);
 }

@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kShift = 8;
 constexpr int32_t kOne = 1 << kShift;
+constexpr size_t kMaxCells = 0xFFFFFFF0u;
 
 Point lerpAtY(Point a, Point b, double y) {
   double t = (y - a.y) / (b.y - a.y);
@@ -300,6 +301,9 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   // enters, and the one pending from before, two entries each.
   const size_t columns = size_t(std::abs((x1 >> kShift) - (x0 >> kShift)));
   const size_t worst = 2 * (size_t(rowLast - rowFirst + 1) + columns + 2);
+  // Rows index their cells in 32 bits; a shape needing more (hundreds of
+  // gigabytes of cells) loses the rest of its edges.
+  if (m_madeCount + worst > kMaxCells) return;
   if (m_madeCount + worst > m_made.size()) m_made.resize(std::max({size_t(1024), m_made.size() * 2, m_madeCount + worst}));
   RowCell* const begin = m_made.data() + m_madeCount;
   CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
@@ -355,7 +359,7 @@ void Rasterizer::flush() {
 
 void Rasterizer::bucketRows() {
   // A counting sort on the row, which keeps each row's cells in the order
-  // they were made.
+  // they were made; then each row in order of x and style.
   const size_t rows = size_t(m_rowMax - m_rowMin + 1);
   m_rowStart.assign(rows + 1, 0);
   const RowCell* made = m_made.data();
@@ -366,6 +370,23 @@ void Rasterizer::bucketRows() {
   for (size_t i = 0; i < m_madeCount; ++i) m_cells[m_rowStart[size_t(made[i].row - m_rowMin)]++] = made[i].cell;
   for (size_t r = rows; r > 0; --r) m_rowStart[r] = m_rowStart[r - 1];
   m_rowStart[0] = 0;
+  for (size_t r = 0; r < rows; ++r) sortCells(m_cells.data() + m_rowStart[r], m_rowStart[r + 1] - m_rowStart[r]);
+}
+
+Rasterizer::Cells Rasterizer::finish() {
+  flush();
+  Cells c;
+  c.left = m_left;
+  c.top = m_top;
+  c.right = m_right;
+  c.styleCount = m_styleCount;
+  if (empty()) return c;
+  bucketRows();
+  c.cells = m_cells.data();
+  c.rowStart = m_rowStart.data();
+  c.rowMin = m_rowMin;
+  c.rowMax = m_rowMax;
+  return c;
 }
 
 } // namespace engine::render

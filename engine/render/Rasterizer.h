@@ -41,35 +41,61 @@ public:
 
   bool empty() const { return m_rowMin > m_rowMax; }
 
-  // Sink needs: void pixel(int x, int y, const StyleCoverage*, int n);
-  //             void span(int x0, int x1, int y, const StyleCoverage*, int n);
-  // Pixels and spans are inside the clip rectangle; coverage is never 0.
-  // Optional: void prefetch(int x, int y), a hint that pixel (x, y) comes
-  // soon, given when the sink's bool `prefetching` is set.
-  template <class Sink> void sweep(Sink& sink, FillRule rule, bool antiAlias);
-
-  // Coverage 0..255 of an accumulated winding value (see Rasterizer.cpp).
-  static uint16_t coverage(int64_t value, FillRule rule, bool antiAlias);
-
-private:
   struct Cell {
     uint32_t key;  // x << 16 | style, so sorting orders by x then style
     int32_t cover;
     int32_t area;
   };
 
+  // The edges added since reset() as a sweep reads them: cells bucketed by
+  // row and in order along each row. Rows are counted from `top`; row r
+  // holds cells[rowStart[r - rowMin]] up to cells[rowStart[r - rowMin + 1]].
+  // Being plain data, it can be copied aside and swept later, in parts.
+  struct Cells {
+    const Cell* cells = nullptr;
+    const uint32_t* rowStart = nullptr;
+    int rowMin = 0, rowMax = -1;
+    int left = 0, top = 0, right = 0;
+    int styleCount = 0;
+
+    bool empty() const { return rowMin > rowMax; }
+    size_t count() const { return empty() ? 0 : rowStart[rowMax - rowMin + 1]; }
+    const Cell* row(int r, size_t& n) const {
+      const size_t k = size_t(r - rowMin);
+      n = rowStart[k + 1] - rowStart[k];
+      return cells + rowStart[k];
+    }
+  };
+
+  // Ends adding edges and puts the cells in order; valid until the next
+  // reset() or edge.
+  Cells finish();
+
+  // Sink needs: void pixel(int x, int y, const StyleCoverage*, int n);
+  //             void span(int x0, int x1, int y, const StyleCoverage*, int n);
+  // Pixels and spans are inside the clip rectangle; coverage is never 0.
+  // Optional: void prefetch(int x, int y), a hint that pixel (x, y) comes
+  // soon, given when the sink's bool `prefetching` is set.
+  template <class Sink> void sweep(Sink& sink, FillRule rule, bool antiAlias) {
+    const Cells c = finish();
+    sweep(c, sink, rule, antiAlias, c.top + c.rowMin, c.top + c.rowMax + 1);
+  }
+  // Sweeps the pixel rows [yFrom, yTo) of cells finished by this or
+  // another rasterizer; this one's sweep state must have room for their
+  // styles, which any reset() for as many styles gave it.
+  template <class Sink> void sweep(const Cells& cells, Sink& sink, FillRule rule, bool antiAlias, int yFrom, int yTo);
+
+  // Coverage 0..255 of an accumulated winding value (see Rasterizer.cpp).
+  static uint16_t coverage(int64_t value, FillRule rule, bool antiAlias);
+
+private:
   static void sortCells(Cell* cells, size_t n);
-  template <class Sink> void prefetchRow(Sink& sink, int row);
-  template <class Sink> void sweepSingle(Sink& sink, FillRule rule, bool antiAlias);
+  template <class Sink> void prefetchRow(const Cells& c, Sink& sink, int row);
+  template <class Sink> void sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
   void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   struct CellWriter;
   void flush();
   void bucketRows();
-  Cell* rowCells(int row, size_t& n) {
-    const size_t k = size_t(row - m_rowMin);
-    n = m_rowStart[k + 1] - m_rowStart[k];
-    return m_cells.data() + m_rowStart[k];
-  }
 
   int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
   int m_styleCount = 0;
@@ -84,7 +110,7 @@ private:
   std::vector<RowCell> m_made;
   size_t m_madeCount = 0;
   std::vector<Cell> m_cells;
-  std::vector<size_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
+  std::vector<uint32_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
 
   // The cell being accumulated and the styles of the edge being added.
   int m_curRow = -1, m_curX = 0;
@@ -129,23 +155,23 @@ inline void Rasterizer::sortCells(Cell* cells, size_t n) {
   }
 }
 
-template <class Sink> void Rasterizer::prefetchRow(Sink& sink, int row) {
+template <class Sink> void Rasterizer::prefetchRow(const Cells& c, Sink& sink, int row) {
   if constexpr (requires(Sink& s) { s.prefetch(0, 0); }) {
     // A thin outline touches a few pixels per row, each row in other
     // cache lines than the last; asking for a later row's pixels ahead of
     // time overlaps those misses with this row's work. A small target
     // stays in the cache and needs none of it.
     constexpr int kAhead = 1;
-    if (!sink.prefetching || row + kAhead > m_rowMax) return;
+    if (!sink.prefetching || row + kAhead > c.rowMax) return;
     int lastBlock = -1;
     uint32_t hints = 0;
     size_t n = 0;
-    const Cell* cells = rowCells(row + kAhead, n);
+    const Cell* cells = c.row(row + kAhead, n);
     for (size_t i = 0; i < n; ++i) {
       const int x = int(cells[i].key >> 16);
       if ((x >> 3) == lastBlock) continue;
       lastBlock = x >> 3;
-      sink.prefetch(m_left + x, m_top + row + kAhead);
+      sink.prefetch(c.left + x, c.top + row + kAhead);
       ++hints;
     }
     // Kept: a loop whose only effect is a hint may otherwise be dropped
@@ -154,16 +180,16 @@ template <class Sink> void Rasterizer::prefetchRow(Sink& sink, int row) {
   }
 }
 
-template <class Sink> void Rasterizer::sweepSingle(Sink& sink, FillRule rule, bool antiAlias) {
+template <class Sink>
+void Rasterizer::sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo) {
   // One style: the running cover is one number, and no style list needs
   // keeping.
-  for (int row = m_rowMin; row <= m_rowMax; ++row) {
-    prefetchRow(sink, row);
+  for (int row = rowFrom; row < rowTo; ++row) {
+    prefetchRow(c, sink, row);
     size_t n = 0;
-    Cell* cells = rowCells(row, n);
+    const Cell* cells = c.row(row, n);
     if (n == 0) continue;
-    sortCells(cells, n);
-    const int y = m_top + row;
+    const int y = c.top + row;
     int32_t acc = 0;
     size_t i = 0;
     while (i < n) {
@@ -173,17 +199,17 @@ template <class Sink> void Rasterizer::sweepSingle(Sink& sink, FillRule rule, bo
         cover += cells[i].cover;
         area += cells[i].area;
       }
-      const int x = m_left + int(key >> 16);
+      const int x = c.left + int(key >> 16);
       acc += cover;
-      if (uint16_t c = coverage(int64_t(acc) * 512 - area, rule, antiAlias)) {
-        StyleCoverage sc{uint16_t(key & 0xFFFF), c};
+      if (uint16_t cov = coverage(int64_t(acc) * 512 - area, rule, antiAlias)) {
+        StyleCoverage sc{uint16_t(key & 0xFFFF), cov};
         sink.pixel(x, y, &sc, 1);
       }
       if (acc == 0) continue;
-      const int next = i < n ? m_left + int(cells[i].key >> 16) : m_right;
+      const int next = i < n ? c.left + int(cells[i].key >> 16) : c.right;
       if (next > x + 1) {
-        if (uint16_t c = coverage(int64_t(acc) * 512, rule, antiAlias)) {
-          StyleCoverage sc{uint16_t(key & 0xFFFF), c};
+        if (uint16_t cov = coverage(int64_t(acc) * 512, rule, antiAlias)) {
+          StyleCoverage sc{uint16_t(key & 0xFFFF), cov};
           sink.span(x + 1, next, y, &sc, 1);
         }
       }
@@ -191,26 +217,29 @@ template <class Sink> void Rasterizer::sweepSingle(Sink& sink, FillRule rule, bo
   }
 }
 
-template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool antiAlias) {
-  flush();
-  if (empty()) return;
-  bucketRows();
-  if (m_styleCount == 1) {
-    sweepSingle(sink, rule, antiAlias);
+template <class Sink>
+void Rasterizer::sweep(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int yFrom, int yTo) {
+  const int rowFrom = std::max(c.rowMin, yFrom - c.top), rowTo = std::min(c.rowMax + 1, yTo - c.top);
+  if (rowFrom >= rowTo) return;
+  if (m_acc.size() <= size_t(c.styleCount)) {
+    m_acc.resize(size_t(c.styleCount) + 1, 0);
+    m_stamp.resize(size_t(c.styleCount) + 1, 0);
+  }
+  if (c.styleCount == 1) {
+    sweepSingle(c, sink, rule, antiAlias, rowFrom, rowTo);
     return;
   }
-  for (int row = m_rowMin; row <= m_rowMax; ++row) {
-    prefetchRow(sink, row);
+  for (int row = rowFrom; row < rowTo; ++row) {
+    prefetchRow(c, sink, row);
     size_t n = 0;
-    Cell* cells = rowCells(row, n);
+    const Cell* cells = c.row(row, n);
     if (n == 0) continue;
-    sortCells(cells, n);
-    const int y = m_top + row;
+    const int y = c.top + row;
     m_active.clear();
     size_t i = 0;
     while (i < n) {
       const uint32_t cx = cells[i].key >> 16;
-      const int x = m_left + int(cx);
+      const int x = c.left + int(cx);
       ++m_stampNow;
       m_list.clear();
       size_t j = i;
@@ -228,7 +257,7 @@ template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool ant
         const int32_t after = before + cover;
         m_acc[s] = after;
         m_stamp[s] = m_stampNow;
-        if (uint16_t c = coverage(int64_t(after) * 512 - area, rule, antiAlias)) m_list.push_back({s, c});
+        if (uint16_t cov = coverage(int64_t(after) * 512 - area, rule, antiAlias)) m_list.push_back({s, cov});
         if (before == 0 && after != 0) {
           m_active.push_back(s);
         } else if (before != 0 && after == 0) {
@@ -238,14 +267,14 @@ template <class Sink> void Rasterizer::sweep(Sink& sink, FillRule rule, bool ant
       // Styles already inside at x without an edge there cover it fully.
       for (uint16_t s : m_active) {
         if (m_stamp[s] == m_stampNow) continue;
-        if (uint16_t c = coverage(int64_t(m_acc[s]) * 512, rule, antiAlias)) m_list.push_back({s, c});
+        if (uint16_t cov = coverage(int64_t(m_acc[s]) * 512, rule, antiAlias)) m_list.push_back({s, cov});
       }
       if (!m_list.empty()) sink.pixel(x, y, m_list.data(), int(m_list.size()));
-      const int next = j < n ? m_left + int(cells[j].key >> 16) : m_right;
+      const int next = j < n ? c.left + int(cells[j].key >> 16) : c.right;
       if (next > x + 1 && !m_active.empty()) {
         m_list.clear();
         for (uint16_t s : m_active) {
-          if (uint16_t c = coverage(int64_t(m_acc[s]) * 512, rule, antiAlias)) m_list.push_back({s, c});
+          if (uint16_t cov = coverage(int64_t(m_acc[s]) * 512, rule, antiAlias)) m_list.push_back({s, cov});
         }
         if (!m_list.empty()) sink.span(x + 1, next, y, m_list.data(), int(m_list.size()));
       }

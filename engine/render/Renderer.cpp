@@ -16,6 +16,15 @@ namespace engine::render {
 
 namespace {
 
+// A batch holds at most this many cells (12 bytes each) and paints (about
+// a kilobyte each); a shape that needs more than that alone is drawn at
+// once.
+constexpr size_t kBatchCells = size_t(1) << 18;
+constexpr size_t kBatchPaints = 2048;
+// The rows of a band take about this many bytes of target (and mask), so
+// that a band stays in a core's own cache while the batch blends into it.
+constexpr size_t kBandBytes = size_t(192) << 10;
+
 // Paints swept coverage onto the frame buffer, optionally through a mask.
 struct ColorSink {
   FrameBuffer& fb;
@@ -137,6 +146,12 @@ struct MaskSink {
 // ---- frame and masks --------------------------------------------------
 
 void Renderer::begin(FrameBuffer& target, Quality quality) {
+  // A batch left by a frame that was never ended goes with that frame.
+  m_batch.clear();
+  m_batchCells.clear();
+  m_batchRows.clear();
+  m_paintsInUse = 0;
+  m_batchBitmaps.clear();
   m_target = &target;
   m_quality = quality;
   m_antiAlias = quality != Quality::Low;
@@ -148,6 +163,7 @@ void Renderer::begin(FrameBuffer& target, Quality quality) {
 }
 
 void Renderer::end() {
+  flushBatch();
   while (m_maskCount > 0) popMask();
   m_ignoredMasks = 0;
   m_target = nullptr;
@@ -167,8 +183,14 @@ const uint8_t* Renderer::activeMask() const {
   return m_masks[m_maskCount - 1].alpha.data();
 }
 
+void Renderer::setTarget(FrameBuffer& target) {
+  flushBatch();
+  m_target = &target;
+}
+
 void Renderer::beginMask() {
   if (!m_target) return;
+  flushBatch();
   if (m_defining) {
     // A mask inside a mask's own content adds nothing to its shape.
     ++m_ignoredMasks;
@@ -184,6 +206,7 @@ void Renderer::beginMask() {
 
 void Renderer::endMask() {
   if (m_ignoredMasks > 0 || !m_defining) return;
+  flushBatch();
   m_defining = false;
   if (m_maskCount < 2) return;
   // Inside an outer mask: keep only what both allow.
@@ -209,6 +232,7 @@ void Renderer::popMask() {
     return;
   }
   if (m_maskCount == 0) return;
+  flushBatch();
   MaskLevel& l = m_masks[--m_maskCount];
   // Only the written rectangle can be non-zero: endMask narrows it only
   // where the outer mask had already zeroed the values.
@@ -224,6 +248,7 @@ void Renderer::popMask() {
 
 void Renderer::fillRect(int x0, int y0, int x1, int y1, uint32_t color) {
   if (!m_target) return;
+  flushBatch();
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
   x1 = std::min(x1, m_target->width());
@@ -270,17 +295,88 @@ void Renderer::drawShape(const Shape& shape, const Transform& shapeToDevice, con
   }
 }
 
-void Renderer::sweep(FillRule rule) {
+Paint* Renderer::newPaints(const Rasterizer::Cells& cells, int styles) {
+  const size_t slots = size_t(styles) + 1;
+  if (!m_batch.empty() && (m_batchCells.size() + cells.count() > kBatchCells || m_paintsInUse + slots > kBatchPaints)) {
+    flushBatch();
+  }
+  if (m_batchPaints.size() < m_paintsInUse + slots) m_batchPaints.resize(m_paintsInUse + slots);
+  return m_batchPaints.data() + m_paintsInUse;
+}
+
+void Renderer::prepare(Paint& paint, const FillStyle& style, const Transform& m, const ColorTransform& cx) {
+  paint.prepare(style, m, cx, m_quality >= Quality::High, &m_ramps);
+  if (style.kind == FillStyle::Kind::Bitmap && style.bitmap) m_batchBitmaps.push_back(style.bitmap);
+}
+
+void Renderer::sweep(const Rasterizer::Cells& cells, int styles, FillRule rule) {
+  const int y0 = cells.top + cells.rowMin, y1 = cells.top + cells.rowMax + 1;
   if (m_defining) {
     MaskLevel& l = m_masks[m_maskCount - 1];
     MaskSink sink{l.alpha.data(), m_target->width(), l.x0, l.y0, l.x1, l.y1};
-    m_raster.sweep(sink, rule, m_antiAlias);
-  } else {
-    // Past about a megabyte the target falls out of the nearer caches.
-    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
-    ColorSink sink{*m_target, m_paints.data(), m_span.data(), activeMask(), big};
-    m_raster.sweep(sink, rule, m_antiAlias);
+    m_raster.sweep(cells, sink, rule, m_antiAlias, y0, y1);
+    return;
   }
+  const size_t slots = size_t(styles) + 1;
+  if (cells.count() > kBatchCells || m_paintsInUse + slots > kBatchPaints) {
+    // Too big for a batch (newPaints emptied it): straight onto the
+    // target. Past about a megabyte the target falls out of the nearer
+    // caches, and rows are asked for ahead.
+    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
+    ColorSink sink{*m_target, m_batchPaints.data() + m_paintsInUse, m_span.data(), activeMask(), big};
+    m_raster.sweep(cells, sink, rule, m_antiAlias, y0, y1);
+    return;
+  }
+  Batched b{m_batchCells.size(), m_batchRows.size(), m_paintsInUse, cells, rule, activeMask()};
+  b.cells.cells = nullptr;
+  b.cells.rowStart = nullptr;
+  m_batchCells.insert(m_batchCells.end(), cells.cells, cells.cells + cells.count());
+  m_batchRows.insert(m_batchRows.end(), cells.rowStart, cells.rowStart + (cells.rowMax - cells.rowMin + 2));
+  m_paintsInUse += slots;
+  m_batch.push_back(b);
+}
+
+void Renderer::flushBatch() {
+  if (!m_batch.empty() && m_target) {
+    int top = m_target->height(), bottom = 0;
+    for (Batched& b : m_batch) {
+      b.cells.cells = m_batchCells.data() + b.cellsAt;
+      b.cells.rowStart = m_batchRows.data() + b.rowsAt;
+      top = std::min(top, b.cells.top + b.cells.rowMin);
+      bottom = std::max(bottom, b.cells.top + b.cells.rowMax + 1);
+    }
+    const size_t rowBytes = size_t(m_target->width()) * (sizeof(uint32_t) + (m_maskCount > 0 ? 1 : 0));
+    const int band = int(std::clamp<size_t>(kBandBytes / std::max<size_t>(rowBytes, 1), 1, size_t(FrameBuffer::kMaxSide)));
+    // A large target is not in the cache: each band is asked for while
+    // the one before it is drawn, as one stream instead of a miss at
+    // every pixel an outline first touches.
+    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
+    auto prefetchBand = [&](int from) {
+      const int to = std::min(bottom, from + band);
+      const int w = m_target->width();
+      uint32_t hints = 0;
+      for (int y = from; y < to; ++y) {
+        const uint32_t* row = m_target->row(y);
+        for (int x = 0; x < w; x += 16, ++hints) __builtin_prefetch(row + x, 1);
+      }
+      // Kept, or a loop of nothing but hints may be dropped.
+      m_hints += hints;
+    };
+    if (big) prefetchBand(top);
+    for (int y = top; y < bottom; y += band) {
+      const int end = std::min(bottom, y + band);
+      if (big && end < bottom) prefetchBand(end);
+      for (const Batched& b : m_batch) {
+        ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, false};
+        m_raster.sweep(b.cells, sink, b.rule, m_antiAlias, y, end);
+      }
+    }
+  }
+  m_batch.clear();
+  m_batchCells.clear();
+  m_batchRows.clear();
+  m_paintsInUse = 0;
+  m_batchBitmaps.clear();
 }
 
 void Renderer::drawLayer(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, FillRule rule,
@@ -294,13 +390,13 @@ void Renderer::drawLayer(const ShapeLayer& layer, const Transform& m, const Colo
     if (e.curve) m_raster.addQuad(p0, m.apply(e.cx, e.cy), p1, m_tolerance, e.fill0, e.fill1);
     else m_raster.addLine(p0, p1, e.fill0, e.fill1);
   }
-  if (m_raster.empty()) return;
+  const Rasterizer::Cells cells = m_raster.finish();
+  if (cells.empty()) return;
   if (!m_defining) {
-    if (m_paints.size() < size_t(styles) + 1) m_paints.resize(size_t(styles) + 1);
-    const bool smooth = m_quality >= Quality::High;
-    for (int i = 0; i < styles; ++i) m_paints[size_t(i) + 1].prepare(layer.fills[size_t(i)], m, cx, smooth, &m_ramps);
+    Paint* paints = newPaints(cells, styles);
+    for (int i = 0; i < styles; ++i) prepare(paints[i + 1], layer.fills[size_t(i)], m, cx);
   }
-  sweep(rule);
+  sweep(cells, styles, rule);
 }
 
 void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, Clip clip) {
@@ -387,13 +483,14 @@ void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const Co
       for (size_t j = 0; j < count; ++j) m_devicePoly[j] = m.apply(poly[j]);
       m_raster.addPolygon(m_devicePoly.data(), count, 1);
     }
-    if (m_raster.empty()) continue;
+    const Rasterizer::Cells cells = m_raster.finish();
+    if (cells.empty()) continue;
     if (!m_defining) {
-      if (m_paints.size() < 2) m_paints.resize(2);
-      if (ls.hasFill) m_paints[1].prepare(ls.fill, m, cx, m_quality >= Quality::High, &m_ramps);
-      else m_paints[1].prepareSolid(pixel::premultiply(cx.apply(ls.color)));
+      Paint* paints = newPaints(cells, 1);
+      if (ls.hasFill) prepare(paints[1], ls.fill, m, cx);
+      else paints[1].prepareSolid(pixel::premultiply(cx.apply(ls.color)));
     }
-    sweep(FillRule::NonZero);
+    sweep(cells, 1, FillRule::NonZero);
   }
 }
 

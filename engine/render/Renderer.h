@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/render/ColorTransform.h"
@@ -21,6 +22,14 @@ enum class Quality : uint8_t { Low, Medium, High, Best };
 // Draws shapes into a frame buffer, with colour transforms and masks.
 // Every buffer it needs is a member that keeps its size between frames,
 // so a steady stream of frames allocates nothing.
+//
+// Shapes are drawn in batches: each is turned into coverage cells and
+// paints when it is given, and the target's pixels are written later, a
+// band of rows at a time, every shape of the batch in turn, so that a band
+// stays in the cache while all of them blend into it. The target holds the
+// whole picture after end(), and after setTarget(), fillRect() and the
+// mask calls, which write the batch first. Bitmaps the shapes fill with
+// are held until then.
 //
 // Masks: beginMask() starts a mask; shapes drawn until endMask() add to it
 // (their colours are ignored, their coverage counts). Then everything
@@ -48,7 +57,7 @@ public:
   FrameBuffer* target() const { return m_target; }
   // Draws into another buffer of the target's size from now on (the layer
   // of a blend mode, and back); the masks stay in force.
-  void setTarget(FrameBuffer& target) { m_target = &target; }
+  void setTarget(FrameBuffer& target);
 
 private:
   struct MaskLevel {
@@ -62,10 +71,27 @@ private:
     bool empty() const { return x0 >= x1 || y0 >= y1; }
   };
 
+  // A shape's coverage waiting in the batch: where its cells, row starts
+  // and paints (slot 0 unused, as style 0 is none) are in the batch's
+  // buffers, and what a sweep needs besides.
+  struct Batched {
+    size_t cellsAt, rowsAt, paintsAt;
+    Rasterizer::Cells cells;  // pointers unset until the batch is written
+    FillRule rule;
+    const uint8_t* mask;
+  };
+
   Clip currentClip() const;
   void drawLayer(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, FillRule rule, Clip clip);
   void drawStrokes(const ShapeLayer& layer, const Transform& m, const ColorTransform& cx, Clip clip);
-  void sweep(FillRule rule);
+  // Makes room in the batch for `cells` and returns the paints to make
+  // ready for its styles 1..styles.
+  Paint* newPaints(const Rasterizer::Cells& cells, int styles);
+  void prepare(Paint& paint, const FillStyle& style, const Transform& m, const ColorTransform& cx);
+  // Adds the cells, with the paints newPaints() gave, to the batch (or to
+  // the mask being defined, straight away).
+  void sweep(const Rasterizer::Cells& cells, int styles, FillRule rule);
+  void flushBatch();
   const uint8_t* activeMask() const;
 
   FrameBuffer* m_target = nullptr;
@@ -76,7 +102,13 @@ private:
 
   Rasterizer m_raster;
   Stroker m_stroker;
-  std::vector<Paint> m_paints;
+  std::vector<Batched> m_batch;
+  std::vector<Rasterizer::Cell> m_batchCells;
+  std::vector<uint32_t> m_batchRows;
+  std::vector<Paint> m_batchPaints;
+  size_t m_paintsInUse = 0;
+  std::vector<std::shared_ptr<const Bitmap>> m_batchBitmaps;
+  uint32_t m_hints = 0;
   RampCache m_ramps;
   std::vector<uint32_t> m_span;
   std::vector<Point> m_polyline;

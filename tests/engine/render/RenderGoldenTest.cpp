@@ -70,6 +70,11 @@ struct Canvas {
     s.computeBounds();
     renderer.drawShape(s, m, cx);
   }
+  // The finished picture: the renderer writes what it has batched.
+  const FrameBuffer& picture() {
+    renderer.end();
+    return frame;
+  }
 };
 
 Shape oneLayer(ShapeLayer layer, bool nonZero = false) {
@@ -92,7 +97,7 @@ TEST(RenderGolden, FillRules) {
     addPolygon(l, {star[0], star[1], star[2], star[3], star[4]}, 1);
     c.draw(oneLayer(l, panel == 1));
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "fill_rules"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "fill_rules"));
 }
 
 TEST(RenderGolden, TinyShapeCoverage) {
@@ -104,7 +109,7 @@ TEST(RenderGolden, TinyShapeCoverage) {
   addCircle(l, 11, 11, 3.3, 1);
   addRect(l, 2.25, 10.5, 5.75, 11.25, 1);
   c.draw(oneLayer(l));
-  EXPECT_TRUE(matchesGolden(c.frame, "tiny_shape"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "tiny_shape"));
 }
 
 TEST(RenderGolden, NoSeamWhereTwoFillsShareAnEdge) {
@@ -123,7 +128,7 @@ TEST(RenderGolden, NoSeamWhereTwoFillsShareAnEdge) {
   c.draw(oneLayer(l));
   for (int y = 3; y < 29; ++y) {
     for (int x = 3; x < 29; ++x) {
-      Rgba p = pixel::unpremultiply(c.frame.pixel(x, y));
+      Rgba p = pixel::unpremultiply(c.picture().pixel(x, y));
       EXPECT_LE(p.g, 1) << x << "," << y;
       EXPECT_NEAR(p.r + p.b, 255, 2) << x << "," << y;
     }
@@ -156,7 +161,7 @@ TEST(RenderGolden, GradientSpreads) {
       c.draw(oneLayer(l));
     }
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "gradient_spreads"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "gradient_spreads"));
 }
 
 TEST(RenderGolden, FocalAndLinearRgbGradients) {
@@ -172,7 +177,7 @@ TEST(RenderGolden, FocalAndLinearRgbGradients) {
     addRect(l, i * 48 + 2, 2, i * 48 + 46, 46, 1);
     c.draw(oneLayer(l));
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "gradient_focal_linear_rgb"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "gradient_focal_linear_rgb"));
 }
 
 std::shared_ptr<Bitmap> checker() {
@@ -209,7 +214,7 @@ TEST(RenderGolden, BitmapRepeatClampAndSmoothing) {
       c.draw(oneLayer(l));
     }
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "bitmap_fills"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "bitmap_fills"));
 }
 
 TEST(RenderGolden, StrokeJoinsAndCaps) {
@@ -235,7 +240,7 @@ TEST(RenderGolden, StrokeJoinsAndCaps) {
       c.draw(oneLayer(l));
     }
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "stroke_joins_caps"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "stroke_joins_caps"));
 }
 
 TEST(RenderGolden, HairlinesMinimumWidthMiterLimitAndScaling) {
@@ -280,7 +285,7 @@ TEST(RenderGolden, HairlinesMinimumWidthMiterLimitAndScaling) {
   m.lines.push_back(curved);
   m.edges.push_back(curve(T(50), T(58), T(70), T(20), T(90), T(58), 0, 0, 3));
   c.draw(oneLayer(m));
-  EXPECT_TRUE(matchesGolden(c.frame, "stroke_widths"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "stroke_widths"));
 }
 
 TEST(RenderGolden, Masks) {
@@ -314,7 +319,7 @@ TEST(RenderGolden, Masks) {
   // Outside both masks nothing was drawn.
   EXPECT_EQ(c.frame.pixel(2, 2), kWhite);
   EXPECT_EQ(c.frame.pixel(2, 32), kWhite);
-  EXPECT_TRUE(matchesGolden(c.frame, "masks"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "masks"));
 }
 
 TEST(RenderGolden, NestedMasksThatDoNotMeetHideEverything) {
@@ -372,7 +377,7 @@ TEST(RenderGolden, ColorTransforms) {
     addRect(b, col * 48 + 4, 52, col * 48 + 44, 92, 1);
     c.draw(oneLayer(b), kTwipsToPixels, transforms[col]);
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "color_transforms"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "color_transforms"));
 }
 
 TEST(RenderGolden, MorphMidpoints) {
@@ -401,7 +406,7 @@ TEST(RenderGolden, MorphMidpoints) {
     m.interpolate(ratios[i], s);
     c.renderer.drawShape(s, Transform::translate(i * 36, 0) * kTwipsToPixels, {});
   }
-  EXPECT_TRUE(matchesGolden(c.frame, "morph_midpoints"));
+  EXPECT_TRUE(matchesGolden(c.picture(), "morph_midpoints"));
 }
 
 TEST(RenderGolden, LowQualityHasNoPartialPixels) {
@@ -413,7 +418,7 @@ TEST(RenderGolden, LowQualityHasNoPartialPixels) {
   int black = 0;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      uint32_t p = c.frame.pixel(x, y);
+      uint32_t p = c.picture().pixel(x, y);
       EXPECT_TRUE(p == kWhite || p == 0xFF000000) << x << "," << y;
       black += p == 0xFF000000;
     }
