@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <random>
 
 #include "GoldenImage.h"
 #include "engine/render/MorphShape.h"
@@ -424,6 +426,111 @@ TEST(RenderGolden, LowQualityHasNoPartialPixels) {
     }
   }
   EXPECT_NEAR(black, M_PI * 11.3 * 11.3, 12);
+}
+
+// Drawing is batched and written in bands of rows. A picture drawn in one
+// batch equals the same calls written shape by shape (setTarget writes the
+// batch): overlapping translucent shapes across many bands, a shape with
+// two fills, gradients, a stroke, a bitmap whose shape is gone before the
+// picture is finished, a mask in the middle, and a shape with more cells
+// than a batch holds, which is drawn at once.
+TEST(RenderGolden, BatchedDrawingEqualsDrawingShapeByShape) {
+  constexpr int kW = 300, kH = 1200;  // several bands of rows
+  auto scene = [&](Renderer& r, FrameBuffer& fb, const std::function<void()>& after) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u(0, 1);
+    auto draw = [&](ShapeLayer l, bool nonZero = false) {
+      Shape s = oneLayer(std::move(l), nonZero);
+      s.computeBounds();
+      r.drawShape(s, kTwipsToPixels, {});
+      after();
+    };
+    for (int i = 0; i < 40; ++i) {
+      ShapeLayer l;
+      l.fills.push_back(FillStyle::solid({uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(60 + rng() % 160)}));
+      if (i % 5 == 0) {
+        FillStyle g;
+        g.kind = i % 10 ? FillStyle::Kind::RadialGradient : FillStyle::Kind::LinearGradient;
+        g.matrix = {0.01 * 20, 0, 0, 0.03 * 20, 150 * 20.0, (i * 30) * 20.0};
+        g.stops = {{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 90}}};
+        l.fills[0] = g;
+      }
+      addCircle(l, u(rng) * kW, u(rng) * kH, 20 + u(rng) * 300, 1);
+      draw(std::move(l));
+    }
+    {
+      // Two fills sharing an edge, and a stroke around them.
+      ShapeLayer l;
+      l.fills.push_back(FillStyle::solid({200, 40, 40, 180}));
+      l.fills.push_back(FillStyle::solid({40, 40, 200, 180}));
+      LineStyle ls;
+      ls.width = 5 * 20;
+      ls.color = {0, 90, 0, 200};
+      l.lines.push_back(ls);
+      auto T = [](double v) { return int32_t(v * 20); };
+      l.edges.push_back(line(T(10), T(100), T(290), T(100), 0, 1, 1));
+      l.edges.push_back(line(T(290), T(100), T(290), T(1100), 0, 1, 1));
+      l.edges.push_back(line(T(290), T(1100), T(10), T(100), 2, 1));
+      l.edges.push_back(line(T(290), T(1100), T(10), T(1100), 0, 2, 1));
+      l.edges.push_back(line(T(10), T(1100), T(10), T(100), 0, 2, 1));
+      draw(std::move(l));
+    }
+    {
+      // The bitmap is held only by this shape, which goes before the end.
+      FillStyle f;
+      f.kind = FillStyle::Kind::Bitmap;
+      f.bitmap = checker();
+      f.repeat = true;
+      f.matrix = {3 * 20.0, 0, 0, 3 * 20.0, 0, 0};
+      ShapeLayer l;
+      l.fills.push_back(f);
+      addRect(l, 40, 300, 260, 900, 1);
+      draw(std::move(l));
+    }
+    ShapeLayer mask;
+    mask.fills.push_back(FillStyle::solid({0, 0, 0, 255}));
+    addCircle(mask, 150, 600, 250, 1);
+    r.beginMask();
+    draw(std::move(mask));
+    r.endMask();
+    {
+      // 150 bars the whole height: more cells than a batch holds.
+      ShapeLayer bars;
+      bars.fills.push_back(FillStyle::solid({250, 200, 0, 120}));
+      for (int i = 0; i < 150; ++i) addRect(bars, i * 2 + 0.3, 0, i * 2 + 1.1, kH, 1);
+      draw(std::move(bars));
+    }
+    ShapeLayer inside;
+    inside.fills.push_back(FillStyle::solid({0, 160, 160, 140}));
+    addRect(inside, 0, 500, kW, 700, 1);
+    draw(std::move(inside));
+    r.popMask();
+    ShapeLayer last;
+    last.fills.push_back(FillStyle::solid({90, 0, 90, 100}));
+    addRect(last, 100, 0, 120, kH, 1);
+    draw(std::move(last));
+    (void)fb;
+  };
+
+  FrameBuffer batched(kW, kH), oneByOne(kW, kH);
+  batched.clear(kWhite);
+  oneByOne.clear(kWhite);
+  Renderer a, b;
+  a.begin(batched, Quality::High);
+  scene(a, batched, [] {});
+  a.end();
+  b.begin(oneByOne, Quality::High);
+  scene(b, oneByOne, [&] { b.setTarget(oneByOne); });
+  b.end();
+
+  int differing = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) differing += batched.pixel(x, y) != oneByOne.pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  // The scene did draw: the bars under the mask and the last bar show.
+  EXPECT_NE(batched.pixel(150, 600), kWhite);
+  EXPECT_NE(batched.pixel(110, 5), kWhite);
 }
 
 } // namespace
