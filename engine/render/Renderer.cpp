@@ -347,30 +347,40 @@ void Renderer::flushBatch() {
     }
     const size_t rowBytes = size_t(m_target->width()) * (sizeof(uint32_t) + (m_maskCount > 0 ? 1 : 0));
     const int band = int(std::clamp<size_t>(kBandBytes / std::max<size_t>(rowBytes, 1), 1, size_t(FrameBuffer::kMaxSide)));
-    // A large target is not in the cache: each band is asked for while
-    // the one before it is drawn, as one stream instead of a miss at
-    // every pixel an outline first touches.
+    // A large target is not in the cache: the next band is asked for bit
+    // by bit while this one is drawn, a stream instead of a miss at every
+    // pixel an outline touches first. Rows follow each other in memory,
+    // so a band is one run of bytes.
     const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
-    auto prefetchBand = [&](int from) {
-      const int to = std::min(bottom, from + band);
-      const int w = m_target->width();
-      uint32_t hints = 0;
-      for (int y = from; y < to; ++y) {
-        const uint32_t* row = m_target->row(y);
-        for (int x = 0; x < w; x += 16, ++hints) __builtin_prefetch(row + x, 1);
-      }
-      // Kept, or a loop of nothing but hints may be dropped.
-      m_hints += hints;
+    const char* ahead = nullptr;
+    const char* aheadEnd = nullptr;
+    size_t aheadStep = 0;
+    uint32_t hints = 0;
+    auto prefetch = [&](size_t bytes) {
+      const char* until = ahead + std::min(bytes, size_t(aheadEnd - ahead));
+      for (; ahead < until; ahead += 64, ++hints) __builtin_prefetch(ahead, 1);
     };
-    if (big) prefetchBand(top);
+    auto nextBand = [&](int from) {
+      const int to = std::min(bottom, from + band);
+      ahead = reinterpret_cast<const char*>(m_target->row(from));
+      aheadEnd = reinterpret_cast<const char*>(m_target->row(to));
+      aheadStep = (size_t(aheadEnd - ahead) / m_batch.size() + 63) & ~size_t(63);
+    };
+    if (big) {
+      nextBand(top);
+      prefetch(size_t(aheadEnd - ahead));
+    }
     for (int y = top; y < bottom; y += band) {
       const int end = std::min(bottom, y + band);
-      if (big && end < bottom) prefetchBand(end);
+      if (big && end < bottom) nextBand(end);
       for (const Batched& b : m_batch) {
+        if (big) prefetch(aheadStep);
         ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, false};
         m_raster.sweep(b.cells, sink, b.rule, m_antiAlias, y, end);
       }
     }
+    // Kept, or loops of nothing but hints may be dropped.
+    m_hints += hints;
   }
   m_batch.clear();
   m_batchCells.clear();
