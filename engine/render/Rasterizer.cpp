@@ -358,11 +358,36 @@ void Rasterizer::flush() {
 }
 
 void Rasterizer::bucketRows() {
-  // A counting sort on the row, which keeps each row's cells in the order
-  // they were made; then each row in order of x and style.
   const size_t rows = size_t(m_rowMax - m_rowMin + 1);
   m_rowStart.assign(rows + 1, 0);
   const RowCell* made = m_made.data();
+  // Cells sort by x, then style. With one style, or few enough that
+  // there are not many more (x, style) pairs than cells, two counting
+  // sorts, by that pair and then, keeping its order, by row, put every
+  // row in order. That beats sorting each row after the fact: a row's
+  // cells come from every edge crossing it, in the order the outline runs.
+  const size_t width = size_t(m_right - m_left);
+  const size_t stride = m_styleCount == 1 ? 1 : size_t(m_styleCount) + 1;
+  const size_t pairs = width * stride;
+  if (pairs <= 2 * m_madeCount + 4096) {
+    auto pair = [&](const Cell& c) { return size_t(c.key >> 16) * stride + (stride == 1 ? 0 : (c.key & 0xFFFF)); };
+    m_pairStart.assign(pairs + 1, 0);
+    for (size_t i = 0; i < m_madeCount; ++i) {
+      ++m_pairStart[pair(made[i].cell) + 1];
+      ++m_rowStart[size_t(made[i].row - m_rowMin) + 1];
+    }
+    for (size_t k = 1; k <= pairs; ++k) m_pairStart[k] += m_pairStart[k - 1];
+    for (size_t r = 1; r <= rows; ++r) m_rowStart[r] += m_rowStart[r - 1];
+    if (m_byPair.size() < m_madeCount) m_byPair.resize(m_madeCount);
+    for (size_t i = 0; i < m_madeCount; ++i) m_byPair[m_pairStart[pair(made[i].cell)]++] = made[i];
+    if (m_cells.size() < m_madeCount) m_cells.resize(m_madeCount);
+    for (size_t i = 0; i < m_madeCount; ++i) m_cells[m_rowStart[size_t(m_byPair[i].row - m_rowMin)]++] = m_byPair[i].cell;
+    for (size_t r = rows; r > 0; --r) m_rowStart[r] = m_rowStart[r - 1];
+    m_rowStart[0] = 0;
+    return;
+  }
+  // Otherwise a counting sort on the row, which keeps each row's cells in
+  // the order they were made; then each row on its own.
   for (size_t i = 0; i < m_madeCount; ++i) ++m_rowStart[size_t(made[i].row - m_rowMin) + 1];
   for (size_t r = 1; r <= rows; ++r) m_rowStart[r] += m_rowStart[r - 1];
   if (m_cells.size() < m_madeCount) m_cells.resize(m_madeCount);

@@ -109,6 +109,8 @@ private:
   };
   std::vector<RowCell> m_made;
   size_t m_madeCount = 0;
+  std::vector<RowCell> m_byPair;
+  std::vector<uint32_t> m_pairStart;
   std::vector<Cell> m_cells;
   std::vector<uint32_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
 

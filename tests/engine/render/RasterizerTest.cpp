@@ -136,10 +136,12 @@ TEST(Rasterizer, ClippingKeepsWhatIsInsideAndWindingFromTheLeft) {
 TEST(Rasterizer, MatchesReferenceOnRandomShapes) {
   // Three styles go through the many-style sweep; one style through its
   // own sweep, with whole polygons (inside the clip or not) as strokes add
-  // them.
+  // them. Cells are put in order by counting sorts, except with so many
+  // styles (400) that there are far more (x, style) pairs than cells,
+  // where each row is sorted on its own.
   std::mt19937 rng(1234);
   std::uniform_real_distribution<double> coord(-4, 36), inside(0, 24);
-  for (int styles : {3, 1}) {
+  for (int styles : {3, 1, 400}) {
     for (int trial = 0; trial < 40; ++trial) {
       const int w = 32, h = 24;
       Rasterizer fast;
