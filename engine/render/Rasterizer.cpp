@@ -119,6 +119,8 @@ void Rasterizer::addLine(Point p0, Point p1, uint16_t left, uint16_t right) {
 }
 
 void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right) {
+  if (left > m_styleCount) left = 0;
+  if (right > m_styleCount) right = 0;
   if (left == right) return;
   double minY = std::min({p0.y, c.y, p1.y}), maxY = std::max({p0.y, c.y, p1.y});
   double minX = std::min({p0.x, c.x, p1.x}), maxX = std::max({p0.x, c.x, p1.x});
@@ -128,17 +130,51 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
     addLine({double(m_left), p0.y}, {double(m_left), p1.y}, left, right);
     return;
   }
-  double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
-  double dd = std::sqrt(ddx * ddx + ddy * ddy);
-  // A chord over a parameter step h strays at most dd * h^2 / 4.
-  double segs = std::ceil(std::sqrt(dd / (4 * std::max(tolerance, 0.01))));
-  int n = !std::isfinite(segs) ? 1 : int(std::clamp(segs, 1.0, 1024.0));
+  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
+  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
+  // small curves, the most common, need no root for that.
+  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
+  const double tol = std::max(tolerance, 0.01);
+  const double q = (ddx * ddx + ddy * ddy) / (16 * tol * tol);
+  int n = 1;
+  if (q > 256) {
+    const double segs = std::ceil(std::sqrt(std::sqrt(q)));
+    n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
+  } else if (q > 1) {
+    n = q > 81 ? 4 : q > 16 ? 3 : 2;
+  }
+  const double step = 1.0 / n;
+  auto at = [&](int i) {
+    const double t = i * step, u = 1 - t;
+    return Point{u * u * p0.x + 2 * u * t * c.x + t * t * p1.x, u * u * p0.y + 2 * u * t * c.y + t * t * p1.y};
+  };
+  if (minX >= m_left && maxX <= m_right && minY >= m_top && maxY <= m_bottom) {
+    // Inside the rectangle (the hull holds the curve): every point turns
+    // into fixed point once and every chord goes straight to the cells,
+    // as addLine would send it.
+    if (m_left0 != left || m_right1 != right) {
+      flush();
+      m_left0 = left;
+      m_right1 = right;
+    }
+    const double l = m_left, t = m_top;
+    auto fixed = [&](const Point& p) {
+      return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
+    };
+    Point prev = p0;
+    auto a = fixed(p0);
+    for (int i = 1; i <= n; ++i) {
+      const Point q = i == n ? p1 : at(i);
+      const auto b = fixed(q);
+      if (q.y != prev.y) lineFixed(a.first, a.second, b.first, b.second);
+      prev = q;
+      a = b;
+    }
+    return;
+  }
   Point prev = p0;
   for (int i = 1; i <= n; ++i) {
-    double t = double(i) / n, u = 1 - t;
-    Point q = i == n ? p1
-                     : Point{u * u * p0.x + 2 * u * t * c.x + t * t * p1.x,
-                             u * u * p0.y + 2 * u * t * c.y + t * t * p1.y};
+    const Point q = i == n ? p1 : at(i);
     addLine(prev, q, left, right);
     prev = q;
   }

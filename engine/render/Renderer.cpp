@@ -347,11 +347,15 @@ void Renderer::flushBatch() {
     }
     const size_t rowBytes = size_t(m_target->width()) * (sizeof(uint32_t) + (m_maskCount > 0 ? 1 : 0));
     const int band = int(std::clamp<size_t>(kBandBytes / std::max<size_t>(rowBytes, 1), 1, size_t(FrameBuffer::kMaxSide)));
-    // A large target is not in the cache: the next band is asked for bit
-    // by bit while this one is drawn, a stream instead of a miss at every
-    // pixel an outline touches first. Rows follow each other in memory,
-    // so a band is one run of bytes.
-    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
+    // A large target is not in the cache: when the batch has about a cell
+    // for every cache line of its rows, the next band is asked for bit by
+    // bit while this one is drawn, a stream instead of a miss at every
+    // pixel an outline touches first. (A few small shapes leave most of
+    // a band untouched.) Rows follow each other in memory, so a band is
+    // one run of bytes.
+    const size_t bytes = size_t(bottom - top) * size_t(m_target->width()) * sizeof(uint32_t);
+    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18) &&
+                     m_batchCells.size() * 64 >= bytes;
     const char* ahead = nullptr;
     const char* aheadEnd = nullptr;
     size_t aheadStep = 0;
