@@ -50,7 +50,8 @@ Point lerpAtX(Point a, Point b, double x) {
 
 } // namespace
 
-void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount) {
+void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount, bool pointSampling) {
+  m_pointSampling = pointSampling;
   m_madeCount = 0;
   m_left = left;
   m_top = top;
@@ -332,6 +333,10 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     std::swap(y0, y1);
     sign = -1;
   }
+  if (m_pointSampling) {
+    lineSamples(x0, y0, x1, y1, sign);
+    return;
+  }
   const int rowFirst = y0 >> kShift, rowLast = (y1 - 1) >> kShift;
   // Room for every cell the line can finish: one per row and column it
   // enters, and the one pending from before, two entries each.
@@ -369,6 +374,42 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       else w.rowSegment(row, xb, yb - rowTop, xa, ya - rowTop);
       xa = xb;
     }
+  }
+  m_madeCount += size_t(w.out - begin);
+  m_curRow = w.row;
+  m_curX = w.x;
+  m_curCover = w.cover;
+  m_curArea = w.area;
+  m_rowMin = w.rowMin;
+  m_rowMax = w.rowMax;
+}
+
+void Rasterizer::lineSamples(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign) {
+  // Rows whose centre line y = row + 1/2 the line crosses, y0 <= centre
+  // < y1 (so that lines meeting at a vertex count it once), and in each
+  // the first pixel whose centre is on or right of the crossing: a whole
+  // cover there and no area gives every pixel from it on the line's
+  // winding. Coordinates are not negative here.
+  constexpr int32_t kHalf = kOne / 2;
+  const int rowFirst = (y0 - kHalf + kOne - 1 + kOne) / kOne - 1;
+  const int rowLast = (y1 - kHalf + kOne - 1 + kOne) / kOne - 2;
+  if (rowFirst > rowLast) return;
+  const size_t worst = 2 * (size_t(rowLast - rowFirst + 1) + 2);
+  if (m_madeCount + worst > kMaxCells) return;
+  if (m_madeCount + worst > m_made.size()) m_made.resize(std::max({size_t(1024), m_made.size() * 2, m_madeCount + worst}));
+  RowCell* const begin = m_made.data() + m_madeCount;
+  CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    const int64_t t = int64_t(row) * kOne + kHalf - y0;  // 0 <= t < dy
+    // x at the centre line, rounded up (a centre is on a whole 1/256);
+    // then the first centre at or right of it, ceil(x - 1/2) in pixels.
+    const int64_t num = dx * t;
+    int64_t q = num / dy;
+    if (num % dy != 0 && num > 0) ++q;
+    const int64_t x = x0 + q;
+    const int64_t column = (x - kHalf + kOne - 1 + kOne) / kOne - 1;
+    w.piece(row, int(std::clamp<int64_t>(column, 0, m_right - m_left)), sign * kOne, 0);
   }
   m_madeCount += size_t(w.out - begin);
   m_curRow = w.row;

@@ -28,7 +28,9 @@ class Rasterizer {
 public:
   // Clip rectangle in pixels, [left, right) x [top, bottom); styles are
   // 1..styleCount (0 means "no style" on an edge side).
-  void reset(int left, int top, int right, int bottom, int styleCount);
+  // With point sampling a pixel takes the winding at its centre, all or
+  // nothing, instead of its covered area: drawing without anti-aliasing.
+  void reset(int left, int top, int right, int bottom, int styleCount, bool pointSampling = false);
 
   // An edge from p0 to p1: `right` gets +1 winding and `left` -1 (the
   // movie's fill1 and fill0). Either may be 0.
@@ -93,12 +95,14 @@ private:
   template <class Sink> void prefetchRow(const Cells& c, Sink& sink, int row);
   template <class Sink> void sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
   void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void lineSamples(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign);
   struct CellWriter;
   void flush();
   void bucketRows();
 
   int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
   int m_styleCount = 0;
+  bool m_pointSampling = false;
   int m_rowMin = 0, m_rowMax = -1;
   // Cells as they are made, each with its row, then bucketed by row for
   // the sweep: one buffer written and read in order, instead of a buffer

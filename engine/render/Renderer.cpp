@@ -155,7 +155,6 @@ void Renderer::begin(FrameBuffer& target, Quality quality) {
   m_target = &target;
   m_quality = quality;
   m_antiAlias = quality != Quality::Low;
-  m_tolerance = m_antiAlias ? 0.1 : 0.25;
   if (m_span.size() < size_t(target.width())) m_span.resize(size_t(target.width()));
   m_maskCount = 0;
   m_defining = false;
@@ -262,14 +261,8 @@ void Renderer::fillRect(int x0, int y0, int x1, int y1, uint32_t color) {
 
 // ---- shapes -----------------------------------------------------------
 
-void Renderer::drawShape(const Shape& shape, const Transform& shapeToDevice, const ColorTransform& cx) {
+void Renderer::drawShape(const Shape& shape, const Transform& m, const ColorTransform& cx) {
   if (!m_target || shape.layers.empty()) return;
-  // Without anti-aliasing a pixel is in when over half of it is covered.
-  // Shifting by one subpixel up and left settles the exact halves (an
-  // edge on a pixel boundary, a one-pixel line centred on one) the way
-  // sampling at pixel centres with a top-left rule does: the pixel on the
-  // left or top of the boundary is in, the other is out.
-  const Transform m = m_antiAlias ? shapeToDevice : Transform::translate(-1.0 / 256, -1.0 / 256) * shapeToDevice;
   if (!m_defining && cx.mulA <= 0 && cx.addA <= 0) return;  // fully transparent
   Clip clip = currentClip();
   if (clip.empty()) return;
@@ -397,11 +390,12 @@ void Renderer::drawLayer(const ShapeLayer& layer, const Transform& m, const Colo
                          Clip clip) {
   if (layer.fills.empty()) return;
   const int styles = int(std::min<size_t>(layer.fills.size(), 0xFFFF));
-  m_raster.reset(clip.x0, clip.y0, clip.x1, clip.y1, styles);
+  // Without anti-aliasing a pixel takes the winding at its centre.
+  m_raster.reset(clip.x0, clip.y0, clip.x1, clip.y1, styles, !m_antiAlias);
   for (const Edge& e : layer.edges) {
     if (e.fill0 == e.fill1) continue;
     Point p0 = m.apply(e.x0, e.y0), p1 = m.apply(e.x1, e.y1);
-    if (e.curve) m_raster.addQuad(p0, m.apply(e.cx, e.cy), p1, m_tolerance, e.fill0, e.fill1);
+    if (e.curve) m_raster.addQuad(p0, m.apply(e.cx, e.cy), p1, kTolerance, e.fill0, e.fill1);
     else m_raster.addLine(p0, p1, e.fill0, e.fill1);
   }
   const Rasterizer::Cells cells = m_raster.finish();
@@ -430,7 +424,7 @@ void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const Co
   // m_lineStart[l] now ends group l; group l begins where l - 1 ends.
   const double mean = m.meanScale();
   if (!(mean > 0) || !std::isfinite(mean)) return;
-  const double shapeTolerance = m_tolerance / std::max(m.maxScale(), 1e-9);
+  const double shapeTolerance = kTolerance / std::max(m.maxScale(), 1e-9);
 
   for (size_t l = 1; l <= lines; ++l) {
     const uint32_t first = m_lineStart[l - 1], last = m_lineStart[l];
@@ -489,7 +483,7 @@ void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const Co
     flushPolyline();
     if (m_stroker.polygonCount() == 0) continue;
 
-    m_raster.reset(clip.x0, clip.y0, clip.x1, clip.y1, 1);
+    m_raster.reset(clip.x0, clip.y0, clip.x1, clip.y1, 1, !m_antiAlias);
     for (size_t i = 0; i < m_stroker.polygonCount(); ++i) {
       size_t count = 0;
       const Point* poly = m_stroker.polygon(i, count);

@@ -98,7 +98,10 @@ private:
   Quality m_quality = Quality::High;
   double m_stageScale = 1;
   bool m_antiAlias = true;
-  double m_tolerance = 0.1;
+  // How far a flattened curve may stray, in pixels; with point sampling
+  // (no anti-aliasing) it also decides which centres a curve takes in,
+  // and Flash's pictures agree best at this value.
+  static constexpr double kTolerance = 0.1;
 
   Rasterizer m_raster;
   Stroker m_stroker;

@@ -85,6 +85,101 @@ TEST(Rasterizer, WithoutAntiAliasingCoverageIsAllOrNothing) {
   EXPECT_EQ(g.at(1, 2, 2), 0);    // 32% covered
 }
 
+// Without anti-aliasing a pixel takes the winding at its centre: a thin
+// strip through the centres fills its row, one beside them fills nothing,
+// and edges through centres follow the top-left rule.
+TEST(Rasterizer, PointSamplingTakesTheWindingAtPixelCentres) {
+  struct Case {
+    const char* what;
+    std::vector<Point> polygon;
+    std::vector<int> filled;  // y * 4 + x
+  };
+  const Case cases[] = {
+      {"strip through the centres", {{0, 0.45}, {4, 0.45}, {4, 0.55}, {0, 0.55}}, {0, 1, 2, 3}},
+      {"strip missing them, 45% of each pixel", {{0, 1.0}, {4, 1.0}, {4, 1.45}, {0, 1.45}}, {}},
+      {"edges on centres", {{0.5, 0.5}, {2.5, 0.5}, {2.5, 1.5}, {0.5, 1.5}}, {0, 1}},
+      {"triangle round one centre", {{1.45, 2.45}, {1.6, 2.45}, {1.5, 2.6}}, {9}},
+  };
+  for (const Case& c : cases) {
+    Rasterizer r;
+    r.reset(0, 0, 4, 4, 1, true);
+    r.addPolygon(c.polygon.data(), c.polygon.size(), 1);
+    CoverageGrid g(4, 4, 1);
+    r.sweep(g, FillRule::NonZero, false);
+    std::vector<int> filled;
+    for (int i = 0; i < 16; ++i) {
+      EXPECT_TRUE(g.at(1, i % 4, i / 4) == 0 || g.at(1, i % 4, i / 4) == 255) << c.what;
+      if (g.at(1, i % 4, i / 4)) filled.push_back(i);
+    }
+    EXPECT_EQ(filled, c.filled) << c.what;
+  }
+}
+
+// On random polygons, single and many styles, both fill rules: each pixel
+// gets exactly the winding at its centre, worked out here edge by edge
+// from the same 1/256-pixel coordinates.
+TEST(Rasterizer, PointSamplingMatchesCentreWindingOnRandomShapes) {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<double> inside(0, 24);
+  const int w = 24, h = 24;
+  for (int styles : {1, 3}) {
+    for (int trial = 0; trial < 30; ++trial) {
+      struct Line { int64_t x0, y0, x1, y1; uint16_t left, right; };
+      std::vector<Line> lines;
+      Rasterizer r;
+      r.reset(0, 0, w, h, styles, true);
+      for (int poly = 0; poly < 3; ++poly) {
+        const int n = 3 + int(rng() % 6);
+        std::vector<Point> pts;
+        for (int i = 0; i < n; ++i) pts.push_back({inside(rng), inside(rng)});
+        const uint16_t left = styles == 1 ? 0 : uint16_t(rng() % (styles + 1));
+        const uint16_t right = styles == 1 ? 1 : uint16_t(rng() % (styles + 1));
+        auto fixed = [](double v) { return int64_t(v * 256 + 0.5); };
+        for (int i = 0; i < n; ++i) {
+          const Point& a = pts[size_t(i)];
+          const Point& b = pts[size_t((i + 1) % n)];
+          if (styles == 1) {
+            if (a.y != b.y) lines.push_back({fixed(a.x), fixed(a.y), fixed(b.x), fixed(b.y), left, right});
+          } else if (left != right) {
+            r.addLine(a, b, left, right);
+            if (a.y != b.y) lines.push_back({fixed(a.x), fixed(a.y), fixed(b.x), fixed(b.y), left, right});
+          }
+        }
+        if (styles == 1) r.addPolygon(pts.data(), pts.size(), 1);
+      }
+      for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+        CoverageGrid g(w, h, styles);
+        Rasterizer copy = r;
+        copy.sweep(g, rule, false);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < w; ++x) {
+            const int64_t cx = x * 256 + 128, cy = y * 256 + 128;
+            std::vector<int> winding(size_t(styles) + 1, 0);
+            for (const Line& l : lines) {
+              int64_t x0 = l.x0, y0 = l.y0, x1 = l.x1, y1 = l.y1;
+              int dir = 1;
+              if (y0 > y1) {
+                std::swap(x0, x1);
+                std::swap(y0, y1);
+                dir = -1;
+              }
+              if (cy < y0 || cy >= y1 || (cx - x0) * (y1 - y0) < (x1 - x0) * (cy - y0)) continue;
+              winding[l.right] += dir;
+              winding[l.left] -= dir;
+            }
+            for (int s = 1; s <= styles; ++s) {
+              const bool in = rule == FillRule::NonZero ? winding[size_t(s)] != 0 : winding[size_t(s)] % 2 != 0;
+              wrong += g.at(s, x, y) != (in ? 255 : 0);
+            }
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "styles " << styles << " trial " << trial << " rule " << int(rule);
+      }
+    }
+  }
+}
+
 TEST(Rasterizer, SharedEdgeCoveragesAddUpToOne) {
   // A square split by a diagonal into fill 1 (right of travel) and fill 2:
   // one edge carries both styles, as in the movie's shapes.
