@@ -119,103 +119,6 @@ void Rasterizer::addLine(Point p0, Point p1, uint16_t left, uint16_t right) {
   }
 }
 
-void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right) {
-  if (left > m_styleCount) left = 0;
-  if (right > m_styleCount) right = 0;
-  if (left == right) return;
-  double minY = std::min({p0.y, c.y, p1.y}), maxY = std::max({p0.y, c.y, p1.y});
-  double minX = std::min({p0.x, c.x, p1.x}), maxX = std::max({p0.x, c.x, p1.x});
-  if (!(maxY > m_top) || !(minY < m_bottom) || !(minX < m_right)) return;
-  // Wholly left of the rectangle: only its rise matters.
-  if (maxX <= m_left) {
-    addLine({double(m_left), p0.y}, {double(m_left), p1.y}, left, right);
-    return;
-  }
-  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
-  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
-  // small curves, the most common, need no root for that.
-  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
-  const double tol = std::max(tolerance, 0.01);
-  const double q = (ddx * ddx + ddy * ddy) / (16 * tol * tol);
-  int n = 1;
-  if (q > 256) {
-    const double segs = std::ceil(std::sqrt(std::sqrt(q)));
-    n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
-  } else if (q > 1) {
-    n = q > 81 ? 4 : q > 16 ? 3 : 2;
-  }
-  const double step = 1.0 / n;
-  auto at = [&](int i) {
-    const double t = i * step, u = 1 - t;
-    return Point{u * u * p0.x + 2 * u * t * c.x + t * t * p1.x, u * u * p0.y + 2 * u * t * c.y + t * t * p1.y};
-  };
-  if (minX >= m_left && maxX <= m_right && minY >= m_top && maxY <= m_bottom) {
-    // Inside the rectangle (the hull holds the curve): every point turns
-    // into fixed point once and every chord goes straight to the cells,
-    // as addLine would send it.
-    if (m_left0 != left || m_right1 != right) {
-      flush();
-      m_left0 = left;
-      m_right1 = right;
-    }
-    const double l = m_left, t = m_top;
-    auto fixed = [&](const Point& p) {
-      return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
-    };
-    Point prev = p0;
-    auto a = fixed(p0);
-    for (int i = 1; i <= n; ++i) {
-      const Point q = i == n ? p1 : at(i);
-      const auto b = fixed(q);
-      if (q.y != prev.y) lineFixed(a.first, a.second, b.first, b.second);
-      prev = q;
-      a = b;
-    }
-    return;
-  }
-  Point prev = p0;
-  for (int i = 1; i <= n; ++i) {
-    const Point q = i == n ? p1 : at(i);
-    addLine(prev, q, left, right);
-    prev = q;
-  }
-}
-
-void Rasterizer::addPolygon(const Point* points, size_t count, uint16_t style) {
-  if (count < 3) return;
-  double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
-  for (size_t i = 1; i < count; ++i) {
-    x0 = std::min(x0, points[i].x);
-    x1 = std::max(x1, points[i].x);
-    y0 = std::min(y0, points[i].y);
-    y1 = std::max(y1, points[i].y);
-  }
-  // Wholly inside the rectangle (and finite, which the comparisons also
-  // check): every point turns into fixed point once and every edge goes
-  // straight to the cells, as addLine would send it.
-  if (style == 0 || style > m_styleCount || !(x0 >= m_left && x1 <= m_right && y0 >= m_top && y1 <= m_bottom)) {
-    for (size_t i = 0; i < count; ++i) addLine(points[i], points[(i + 1) % count], 0, style);
-    return;
-  }
-  if (m_left0 != 0 || m_right1 != style) {
-    flush();
-    m_left0 = 0;
-    m_right1 = style;
-  }
-  const double l = m_left, t = m_top;
-  auto fixed = [&](const Point& p) {
-    return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
-  };
-  const auto first = fixed(points[0]);
-  auto prev = first;
-  for (size_t i = 1; i <= count; ++i) {
-    const auto cur = i == count ? first : fixed(points[i]);
-    // addLine drops horizontal edges before rounding.
-    if (points[i - 1].y != points[i % count].y) lineFixed(prev.first, prev.second, cur.first, cur.second);
-    prev = cur;
-  }
-}
-
 namespace {
 
 // floor(a * t / b) for t = t0, t0 + kOne, t0 + 2 kOne, ... without a
@@ -324,7 +227,141 @@ struct Rasterizer::CellWriter {
   }
 };
 
+void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right) {
+  if (left > m_styleCount) left = 0;
+  if (right > m_styleCount) right = 0;
+  if (left == right) return;
+  double minY = std::min({p0.y, c.y, p1.y}), maxY = std::max({p0.y, c.y, p1.y});
+  double minX = std::min({p0.x, c.x, p1.x}), maxX = std::max({p0.x, c.x, p1.x});
+  if (!(maxY > m_top) || !(minY < m_bottom) || !(minX < m_right)) return;
+  // Wholly left of the rectangle: only its rise matters.
+  if (maxX <= m_left) {
+    addLine({double(m_left), p0.y}, {double(m_left), p1.y}, left, right);
+    return;
+  }
+  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
+  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
+  // small curves, the most common, need no root for that.
+  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
+  const double tol = std::max(tolerance, 0.01);
+  const double q = (ddx * ddx + ddy * ddy) / (16 * tol * tol);
+  int n = 1;
+  if (q > 256) {
+    const double segs = std::ceil(std::sqrt(std::sqrt(q)));
+    n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
+  } else if (q > 1) {
+    n = q > 81 ? 4 : q > 16 ? 3 : 2;
+  }
+  const double step = 1.0 / n;
+  auto at = [&](int i) {
+    const double t = i * step, u = 1 - t;
+    return Point{u * u * p0.x + 2 * u * t * c.x + t * t * p1.x, u * u * p0.y + 2 * u * t * c.y + t * t * p1.y};
+  };
+  if (minX >= m_left && maxX <= m_right && minY >= m_top && maxY <= m_bottom) {
+    // Inside the rectangle (the hull holds the curve): every point turns
+    // into fixed point once and every chord goes straight to the cells,
+    // as addLine would send it.
+    if (m_left0 != left || m_right1 != right) {
+      flush();
+      m_left0 = left;
+      m_right1 = right;
+    }
+    const double l = m_left, t = m_top;
+    auto fixed = [&](const Point& p) {
+      return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
+    };
+    Point prev = p0;
+    auto a = fixed(p0);
+    CellWriter w = openCells();
+    for (int i = 1; i <= n; ++i) {
+      const Point q = i == n ? p1 : at(i);
+      const auto b = fixed(q);
+      if (q.y != prev.y) line(w, a.first, a.second, b.first, b.second);
+      prev = q;
+      a = b;
+    }
+    closeCells(w);
+    return;
+  }
+  Point prev = p0;
+  for (int i = 1; i <= n; ++i) {
+    const Point q = i == n ? p1 : at(i);
+    addLine(prev, q, left, right);
+    prev = q;
+  }
+}
+
+void Rasterizer::addPolygon(const Point* points, size_t count, uint16_t style) {
+  if (count < 3) return;
+  double x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (size_t i = 1; i < count; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  // Wholly inside the rectangle (and finite, which the comparisons also
+  // check): every point turns into fixed point once and every edge goes
+  // straight to the cells, as addLine would send it.
+  if (style == 0 || style > m_styleCount || !(x0 >= m_left && x1 <= m_right && y0 >= m_top && y1 <= m_bottom)) {
+    for (size_t i = 0; i < count; ++i) addLine(points[i], points[(i + 1) % count], 0, style);
+    return;
+  }
+  if (m_left0 != 0 || m_right1 != style) {
+    flush();
+    m_left0 = 0;
+    m_right1 = style;
+  }
+  const double l = m_left, t = m_top;
+  auto fixed = [&](const Point& p) {
+    return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
+  };
+  const auto first = fixed(points[0]);
+  auto prev = first;
+  CellWriter w = openCells();
+  for (size_t i = 1; i <= count; ++i) {
+    const auto cur = i == count ? first : fixed(points[i]);
+    // addLine drops horizontal edges before rounding.
+    if (points[i - 1].y != points[i % count].y) line(w, prev.first, prev.second, cur.first, cur.second);
+    prev = cur;
+  }
+  closeCells(w);
+}
+
+Rasterizer::CellWriter Rasterizer::openCells() {
+  return {m_made.data() + m_madeCount, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left,
+          m_rowMin, m_rowMax};
+}
+
+void Rasterizer::closeCells(const CellWriter& w) {
+  m_madeCount = size_t(w.out - m_made.data());
+  m_curRow = w.row;
+  m_curX = w.x;
+  m_curCover = w.cover;
+  m_curArea = w.area;
+  m_rowMin = w.rowMin;
+  m_rowMax = w.rowMax;
+}
+
+bool Rasterizer::roomFor(CellWriter& w, size_t entries) {
+  const size_t used = size_t(w.out - m_made.data());
+  // Rows index their cells in 32 bits; a shape needing more (hundreds of
+  // gigabytes of cells) loses the rest of its edges.
+  if (used + entries > kMaxCells) return false;
+  if (used + entries > m_made.size()) {
+    m_made.resize(std::max({size_t(1024), m_made.size() * 2, used + entries}));
+    w.out = m_made.data() + used;
+  }
+  return true;
+}
+
 void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  CellWriter w = openCells();
+  line(w, x0, y0, x1, y1);
+  closeCells(w);
+}
+
+void Rasterizer::line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (y0 == y1) return;
   // Walk downwards; a line that goes up adds negative cover.
   int sign = 1;
@@ -334,20 +371,14 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     sign = -1;
   }
   if (m_pointSampling) {
-    lineSamples(x0, y0, x1, y1, sign);
+    lineSamples(w, x0, y0, x1, y1, sign);
     return;
   }
   const int rowFirst = y0 >> kShift, rowLast = (y1 - 1) >> kShift;
   // Room for every cell the line can finish: one per row and column it
   // enters, and the one pending from before, two entries each.
   const size_t columns = size_t(std::abs((x1 >> kShift) - (x0 >> kShift)));
-  const size_t worst = 2 * (size_t(rowLast - rowFirst + 1) + columns + 2);
-  // Rows index their cells in 32 bits; a shape needing more (hundreds of
-  // gigabytes of cells) loses the rest of its edges.
-  if (m_madeCount + worst > kMaxCells) return;
-  if (m_madeCount + worst > m_made.size()) m_made.resize(std::max({size_t(1024), m_made.size() * 2, m_madeCount + worst}));
-  RowCell* const begin = m_made.data() + m_madeCount;
-  CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
+  if (!roomFor(w, 2 * (size_t(rowLast - rowFirst + 1) + columns + 2))) return;
 
   if (rowFirst == rowLast) {
     const int32_t top = rowFirst << kShift;
@@ -375,16 +406,9 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
       xa = xb;
     }
   }
-  m_madeCount += size_t(w.out - begin);
-  m_curRow = w.row;
-  m_curX = w.x;
-  m_curCover = w.cover;
-  m_curArea = w.area;
-  m_rowMin = w.rowMin;
-  m_rowMax = w.rowMax;
 }
 
-void Rasterizer::lineSamples(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign) {
+void Rasterizer::lineSamples(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign) {
   // Rows whose centre line y = row + 1/2 the line crosses, y0 <= centre
   // < y1 (so that lines meeting at a vertex count it once), and in each
   // the first pixel whose centre is on or right of the crossing: a whole
@@ -394,11 +418,7 @@ void Rasterizer::lineSamples(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
   const int rowFirst = (y0 - kHalf + kOne - 1 + kOne) / kOne - 1;
   const int rowLast = (y1 - kHalf + kOne - 1 + kOne) / kOne - 2;
   if (rowFirst > rowLast) return;
-  const size_t worst = 2 * (size_t(rowLast - rowFirst + 1) + 2);
-  if (m_madeCount + worst > kMaxCells) return;
-  if (m_madeCount + worst > m_made.size()) m_made.resize(std::max({size_t(1024), m_made.size() * 2, m_madeCount + worst}));
-  RowCell* const begin = m_made.data() + m_madeCount;
-  CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
+  if (!roomFor(w, 2 * (size_t(rowLast - rowFirst + 1) + 2))) return;
   const int64_t dx = x1 - x0, dy = y1 - y0;
   for (int row = rowFirst; row <= rowLast; ++row) {
     const int64_t t = int64_t(row) * kOne + kHalf - y0;  // 0 <= t < dy
@@ -411,24 +431,14 @@ void Rasterizer::lineSamples(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
     const int64_t column = (x - kHalf + kOne - 1 + kOne) / kOne - 1;
     w.piece(row, int(std::clamp<int64_t>(column, 0, m_right - m_left)), sign * kOne, 0);
   }
-  m_madeCount += size_t(w.out - begin);
-  m_curRow = w.row;
-  m_curX = w.x;
-  m_curCover = w.cover;
-  m_curArea = w.area;
-  m_rowMin = w.rowMin;
-  m_rowMax = w.rowMax;
 }
 
 void Rasterizer::flush() {
   if (m_curRow >= 0) {
     if (m_madeCount + 2 > m_made.size()) m_made.resize(std::max<size_t>(1024, m_made.size() * 2));
-    RowCell* const begin = m_made.data() + m_madeCount;
-    CellWriter w{begin, m_curRow, m_curX, m_curCover, m_curArea, m_right1, m_left0, m_right - m_left, m_rowMin, m_rowMax};
+    CellWriter w = openCells();
     w.store();
-    m_madeCount += size_t(w.out - begin);
-    m_rowMin = w.rowMin;
-    m_rowMax = w.rowMax;
+    closeCells(w);
   }
   m_curRow = -1;
   m_curCover = m_curArea = 0;

@@ -94,9 +94,15 @@ private:
   static void sortCells(Cell* cells, size_t n);
   template <class Sink> void prefetchRow(const Cells& c, Sink& sink, int row);
   template <class Sink> void sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
-  void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-  void lineSamples(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign);
+  // Lines in fixed point go to the cells through a writer, which holds
+  // the rasterizer's cell state in locals from openCells() to closeCells().
   struct CellWriter;
+  CellWriter openCells();
+  void closeCells(const CellWriter& w);
+  bool roomFor(CellWriter& w, size_t entries);
+  void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+  void lineSamples(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign);
   void flush();
   void bucketRows();
 
