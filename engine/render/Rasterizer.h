@@ -119,6 +119,8 @@ private:
   };
   std::vector<RowCell> m_made;
   size_t m_madeCount = 0;
+  // The counting sorts' scratch: the cells in (x, style) order, and where
+  // each pair's cells start.
   std::vector<RowCell> m_byPair;
   std::vector<uint32_t> m_pairStart;
   std::vector<Cell> m_cells;

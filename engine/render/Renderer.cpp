@@ -346,9 +346,9 @@ void Renderer::flushBatch() {
     // pixel an outline touches first. (A few small shapes leave most of
     // a band untouched.) Rows follow each other in memory, so a band is
     // one run of bytes.
-    const size_t bytes = size_t(bottom - top) * size_t(m_target->width()) * sizeof(uint32_t);
+    const size_t rowsBytes = size_t(bottom - top) * size_t(m_target->width()) * sizeof(uint32_t);
     const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18) &&
-                     m_batchCells.size() * 64 >= bytes;
+                     m_batchCells.size() * 64 >= rowsBytes;
     const char* ahead = nullptr;
     const char* aheadEnd = nullptr;
     size_t aheadStep = 0;
