@@ -274,12 +274,15 @@ void Renderer::drawShape(const Shape& shape, const Transform& m, const ColorTran
       x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
       y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
     }
+    if (!(x1 >= x0) || !(y1 >= y0)) return;  // not numbers
     // Hairlines and the one-pixel minimum reach past the twips bounds.
-    auto lo = [](double v, int limit) { return v < limit ? limit : int(std::floor(v)) - 2; };
-    auto hi = [](double v, int limit) { return v > limit ? limit : int(std::ceil(v)) + 2; };
+    // Bounds beyond any target are held to a billion pixels before they
+    // become whole numbers.
+    auto lo = [](double v, int limit) { return v < limit ? limit : int(std::floor(std::min(v, 1e9))) - 2; };
+    auto hi = [](double v, int limit) { return v > limit ? limit : int(std::ceil(std::max(v, -1e9))) + 2; };
     clip = {std::max(clip.x0, lo(x0, clip.x0)), std::max(clip.y0, lo(y0, clip.y0)),
             std::min(clip.x1, hi(x1, clip.x1)), std::min(clip.y1, hi(y1, clip.y1))};
-    if (!(x1 >= x0) || !(y1 >= y0) || clip.empty()) return;
+    if (clip.empty()) return;
   }
   const FillRule rule = shape.nonZero ? FillRule::NonZero : FillRule::EvenOdd;
   for (const ShapeLayer& layer : shape.layers) {
