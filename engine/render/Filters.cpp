@@ -13,7 +13,8 @@ namespace {
 using format::Filter;
 using format::FilterType;
 
-int clampByte(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5); }
+// Not-a-number (a filter's floats can be anything) counts as 0.
+int clampByte(double v) { return !(v > 0) ? 0 : v >= 255 ? 255 : int(v + 0.5); }
 
 uint32_t premultiplied(const format::Rgba& c) { return pixel::premultiply(ShapeConverter::toRgba(c)); }
 
