@@ -364,7 +364,15 @@ private:
         CairoOp op{CairoOp::Stroke};
         op.path = cairo_copy_path(m_cr);
         op.pattern = ls.hasFill ? pattern(ls.fill, m, call.colorTransform) : pattern(FillStyle::solid(ls.color), m, call.colorTransform);
-        op.width = std::max(ls.width * mean, 1.0);
+        // The device width the renderer gives the line (its replay runs at
+        // a stage scale of 1), scaling flags and the one-pixel minimum
+        // included, so that both draw the same geometry.
+        double width = ls.width * mean;
+        if (ls.width == 0) width = 1;
+        else if (ls.noHScale && ls.noVScale) width = ls.width / 20.0;
+        else if (ls.noHScale) width = ls.width * m.scaleY();
+        else if (ls.noVScale) width = ls.width * m.scaleX();
+        op.width = std::max(width, 1.0);
         op.cap = ls.startCap == CapStyle::None ? CAIRO_LINE_CAP_BUTT : ls.startCap == CapStyle::Square ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_ROUND;
         op.join = ls.join == JoinStyle::Bevel ? CAIRO_LINE_JOIN_BEVEL : ls.join == JoinStyle::Miter ? CAIRO_LINE_JOIN_MITER : CAIRO_LINE_JOIN_ROUND;
         op.miter = ls.miterLimit;
