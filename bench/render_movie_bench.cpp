@@ -1,9 +1,12 @@
 // Movie frames through our renderer and through Cairo, at full HD and at
 // the preview size (152 x 112). A movie runs for up to 60 frames while its
 // draw calls are recorded; an iteration then draws the next recorded frame
-// (clear, shapes, masks) through one of the two. The Cairo side gets its
-// paths built and closed beforehand (our edges carry fills on both sides;
-// Cairo wants closed paths per fill), so only drawing is timed on both.
+// (shapes, masks) through one of the two, over the frame before. The Cairo
+// side gets its paths built and closed beforehand (our edges carry fills
+// on both sides; Cairo wants closed paths per fill), so only drawing is
+// timed on both. The background fill of the whole frame is done once, not
+// timed: it is the same memory fill on both sides, and at full HD it
+// outweighs all the shapes of a small movie.
 // "stage" also times the whole StageRenderer::draw of a playing movie:
 // timeline, display-list walk and drawing.
 //
@@ -91,8 +94,7 @@ Recording record(const BenchMovie& movie, int w, int h) {
   return r;
 }
 
-void replayOurs(Renderer& renderer, FrameBuffer& fb, const std::vector<Call>& calls, uint32_t background, double stageScale) {
-  fb.clear(background);
+void replayOurs(Renderer& renderer, FrameBuffer& fb, const std::vector<Call>& calls, double stageScale) {
   renderer.begin(fb, Quality::High);
   renderer.setStageScale(stageScale);
   for (const Call& c : calls) {
@@ -114,10 +116,11 @@ void ours(benchmark::State& state, const BenchMovie* movie) {
     return;
   }
   FrameBuffer fb(w, h);
+  fb.clear(rec.background);
   Renderer renderer;
   size_t frame = 0;
   for (auto _ : state) {
-    replayOurs(renderer, fb, rec.frames[frame], rec.background, 1);
+    replayOurs(renderer, fb, rec.frames[frame], 1);
     frame = (frame + 1) % rec.frames.size();
     benchmark::DoNotOptimize(fb.data());
   }
@@ -188,11 +191,15 @@ public:
     cairo_surface_destroy(m_surface);
   }
 
-  void draw(size_t frame, uint32_t background) {
+  void fill(uint32_t background) {
+    cairo_reset_clip(m_cr);
+    cairo_set_source_rgb(m_cr, ((background >> 16) & 255) / 255.0, ((background >> 8) & 255) / 255.0, (background & 255) / 255.0);
+    cairo_paint(m_cr);
+  }
+
+  void draw(size_t frame) {
     cairo_t* cr = m_cr;
     cairo_reset_clip(cr);
-    cairo_set_source_rgb(cr, ((background >> 16) & 255) / 255.0, ((background >> 8) & 255) / 255.0, (background & 255) / 255.0);
-    cairo_paint(cr);
     for (const CairoOp& op : m_frames[frame].ops) {
       switch (op.kind) {
       case CairoOp::Fill:
@@ -426,9 +433,10 @@ void cairoMovie(benchmark::State& state, const BenchMovie* movie) {
     return;
   }
   CairoScene scene(rec, w, h);
+  scene.fill(rec.background);
   size_t frame = 0;
   for (auto _ : state) {
-    scene.draw(frame, rec.background);
+    scene.draw(frame);
     frame = (frame + 1) % scene.frames();
     benchmark::DoNotOptimize(scene.data());
   }

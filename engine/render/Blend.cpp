@@ -1,6 +1,7 @@
 #include "engine/render/Blend.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/render/Pixel.h"
 
@@ -80,6 +81,28 @@ int overCoverageSse2(uint32_t* d, const uint32_t* src, int n, uint32_t coverage)
   }
   return i;
 }
+
+// Four coverage bytes, each spread over its pixel's four channels.
+inline __m128i spreadCoverage4(const uint8_t* coverage) {
+  uint32_t four;
+  std::memcpy(&four, coverage, 4);
+  const __m128i c = _mm_cvtsi32_si128(int(four));
+  const __m128i pairs = _mm_unpacklo_epi8(c, c);
+  return _mm_unpacklo_epi16(pairs, pairs);
+}
+
+int overConstantMaskedSse2(uint32_t* d, const uint8_t* coverage, int n, uint32_t s) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(s)), zero);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i k = spreadCoverage4(coverage + i);
+    const __m128i src = _mm_packus_epi16(scale16(s16, _mm_unpacklo_epi8(k, zero)), scale16(s16, _mm_unpackhi_epi8(k, zero)));
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), over4(src, v));
+  }
+  return i;
+}
 #endif
 
 // The same steps on eight pixels at a time. Unpacking and packing work
@@ -121,6 +144,23 @@ LUMORA_AVX2 int overAvx2(uint32_t* d, const uint32_t* src, int n) {
     __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(s, v));
+  }
+  return i;
+}
+
+LUMORA_AVX2 int overConstantMaskedAvx2(uint32_t* d, const uint8_t* coverage, int n, uint32_t s) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(s)), zero);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    // Pixels 0-3 in the low half, 4-7 in the high half, as loaded.
+    const __m128i pairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)));
+    const __m256i k = _mm256_set_m128i(_mm_unpackhi_epi16(pairs, pairs), _mm_unpacklo_epi16(pairs, pairs));
+    const __m256i src =
+        _mm256_packus_epi16(scale16x(s16, _mm256_unpacklo_epi8(k, zero)), scale16x(s16, _mm256_unpackhi_epi8(k, zero)));
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(src, v));
   }
   return i;
 }
@@ -194,6 +234,18 @@ void overCoverage(uint32_t* d, const uint32_t* src, int n, uint32_t coverage) {
   if (g_loops >= Loops::Sse2) i += overCoverageSse2(d + i, src + i, n - i, coverage);
 #endif
   for (; i < n; ++i) d[i] = pixel::over(pixel::scale(src[i], coverage), d[i]);
+}
+
+void overConstantMasked(uint32_t* d, const uint8_t* coverage, int n, uint32_t s) {
+  // Plain: for each i, d[i] = pixel::over(pixel::scale(s, coverage[i]), d[i]).
+  int i = 0;
+#ifdef LUMORA_RENDER_AVX2
+  if (g_loops == Loops::Avx2) i = overConstantMaskedAvx2(d, coverage, n, s);
+#endif
+#ifdef LUMORA_RENDER_SSE2
+  if (g_loops >= Loops::Sse2) i += overConstantMaskedSse2(d + i, coverage + i, n - i, s);
+#endif
+  for (; i < n; ++i) d[i] = pixel::over(pixel::scale(s, coverage[i]), d[i]);
 }
 
 } // namespace engine::render::blend

@@ -14,6 +14,9 @@ void overConstant(uint32_t* d, int n, uint32_t s);
 void over(uint32_t* d, const uint32_t* src, int n);
 // As over(), with src first scaled by coverage 0..255.
 void overCoverage(uint32_t* d, const uint32_t* src, int n, uint32_t coverage);
+// d = s' + d * (255 - alpha(s')) / 255 with s' = s scaled by coverage[i]:
+// one colour over pixels that each have their own coverage.
+void overConstantMasked(uint32_t* d, const uint8_t* coverage, int n, uint32_t s);
 
 // The widest loops in use; tests step down through them.
 enum class Loops : uint8_t { Plain, Sse2, Avx2 };

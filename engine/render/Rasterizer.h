@@ -77,7 +77,10 @@ public:
   //             void span(int x0, int x1, int y, const StyleCoverage*, int n);
   // Pixels and spans are inside the clip rectangle; coverage is never 0.
   // Optional: void prefetch(int x, int y), a hint that pixel (x, y) comes
-  // soon, given when the sink's bool `prefetching` is set.
+  // soon, given when the sink's bool `prefetching` is set; and
+  // void run(int x, int y, const uint8_t* coverage, int n, uint16_t style),
+  // neighbouring edge pixels of one style at once (coverage never 0),
+  // which a shape of one style then gets instead of pixel() one by one.
   template <class Sink> void sweep(Sink& sink, FillRule rule, bool antiAlias) {
     const Cells c = finish();
     sweep(c, sink, rule, antiAlias, c.top + c.rowMin, c.top + c.rowMax + 1);
@@ -197,13 +200,25 @@ template <class Sink> void Rasterizer::prefetchRow(const Cells& c, Sink& sink, i
 template <class Sink>
 void Rasterizer::sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo) {
   // One style: the running cover is one number, and no style list needs
-  // keeping.
+  // keeping. Edge pixels next to each other (a shallow edge crosses many
+  // in a row) go to the sink together when it takes runs.
+  constexpr bool kRuns = requires(Sink& s, const uint8_t* cov) { s.run(0, 0, cov, 1, uint16_t(1)); };
+  constexpr int kRunMax = 64;
+  uint8_t run[kRunMax];
+  int runX = 0, runN = 0, y = 0;
+  uint16_t runStyle = 0;
+  auto endRun = [&] {
+    if constexpr (kRuns) {
+      if (runN > 0) sink.run(runX, y, run, runN, runStyle);
+      runN = 0;
+    }
+  };
   for (int row = rowFrom; row < rowTo; ++row) {
     prefetchRow(c, sink, row);
     size_t n = 0;
     const Cell* cells = c.row(row, n);
     if (n == 0) continue;
-    const int y = c.top + row;
+    y = c.top + row;
     int32_t acc = 0;
     size_t i = 0;
     while (i < n) {
@@ -216,8 +231,17 @@ void Rasterizer::sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool ant
       const int x = c.left + int(key >> 16);
       acc += cover;
       if (uint16_t cov = coverage(int64_t(acc) * 512 - area, rule, antiAlias)) {
-        StyleCoverage sc{uint16_t(key & 0xFFFF), cov};
-        sink.pixel(x, y, &sc, 1);
+        if constexpr (kRuns) {
+          if (runN == 0 || x != runX + runN || runN == kRunMax) {
+            endRun();
+            runX = x;
+            runStyle = uint16_t(key & 0xFFFF);
+          }
+          run[runN++] = uint8_t(cov);
+        } else {
+          StyleCoverage sc{uint16_t(key & 0xFFFF), cov};
+          sink.pixel(x, y, &sc, 1);
+        }
       }
       if (acc == 0) continue;
       const int next = i < n ? c.left + int(cells[i].key >> 16) : c.right;
@@ -228,6 +252,7 @@ void Rasterizer::sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool ant
         }
       }
     }
+    endRun();
   }
 }
 

@@ -60,6 +60,26 @@ struct ColorSink {
     d = pixel::over(src, d);
   }
 
+  // Neighbouring edge pixels of one style: a plain colour blends them in
+  // one go; anything else goes pixel by pixel, as pixel() does.
+  void run(int x, int y, const uint8_t* coverage, int n, uint16_t style) {
+    const Paint& p = paints[style];
+    if (p.isSolid() && !mask) {
+      uint32_t* d = fb.row(y) + x;
+      // A call costs more than a few pixels.
+      if (n < 8) {
+        for (int i = 0; i < n; ++i) d[i] = pixel::over(pixel::scale(p.color(), coverage[i]), d[i]);
+      } else {
+        blend::overConstantMasked(d, coverage, n, p.color());
+      }
+      return;
+    }
+    for (int i = 0; i < n; ++i) {
+      const StyleCoverage sc{style, coverage[i]};
+      pixel(x + i, y, &sc, 1);
+    }
+  }
+
   void span(int x0, int x1, int y, const StyleCoverage* list, int n) {
     if (n != 1) {
       for (int x = x0; x < x1; ++x) pixel(x, y, list, n);
@@ -85,7 +105,12 @@ struct ColorSink {
         std::fill_n(d, len, c);
         return;
       }
-      blend::overConstant(d, len, cov == 255 ? c : pixel::scale(c, cov));
+      const uint32_t s = cov == 255 ? c : pixel::scale(c, cov);
+      if (len < 8) {
+        for (int i = 0; i < len; ++i) d[i] = pixel::over(s, d[i]);
+      } else {
+        blend::overConstant(d, len, s);
+      }
       return;
     }
     p.fetch(x0, y, len, buffer);

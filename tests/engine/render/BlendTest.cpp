@@ -49,6 +49,15 @@ TEST(Blend, EveryLoopWidthMatchesThePlainFormulas) {
           want[size_t(offset + i)] = pixel::blend(src[size_t(offset + i)], d[size_t(offset + i)], coverage);
         }
         EXPECT_EQ(got, want) << "overCoverage, loops " << int(l) << ", n " << n;
+
+        std::vector<uint8_t> masks(size_t(n + offset));
+        for (auto& m : masks) m = uint8_t(rng() % 3 == 0 ? (rng() % 2) * 255 : rng() % 256);
+        got = want = d;
+        blend::overConstantMasked(got.data() + offset, masks.data() + offset, n, s);
+        for (int i = 0; i < n; ++i) {
+          want[size_t(offset + i)] = pixel::blend(s, d[size_t(offset + i)], masks[size_t(offset + i)]);
+        }
+        EXPECT_EQ(got, want) << "overConstantMasked, loops " << int(l) << ", n " << n;
       }
     }
   }

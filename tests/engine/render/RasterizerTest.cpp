@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -83,6 +84,48 @@ TEST(Rasterizer, WithoutAntiAliasingCoverageIsAllOrNothing) {
   EXPECT_EQ(g.at(1, 0, 0), 0);    // 49% covered
   EXPECT_EQ(g.at(1, 1, 1), 255);
   EXPECT_EQ(g.at(1, 2, 2), 0);    // 32% covered
+}
+
+// A sink that takes runs of edge pixels gets, run by run, exactly the
+// coverage another gets pixel by pixel: shallow edges make runs longer
+// than the run buffer, and runs break at spans and at gaps.
+TEST(Rasterizer, RunsOfEdgePixelsCarryTheSameCoverage) {
+  struct RunGrid : CoverageGrid {
+    using CoverageGrid::CoverageGrid;
+    int runs = 0, longest = 0;
+    void run(int x, int y, const uint8_t* coverage, int n, uint16_t style) {
+      ++runs;
+      longest = std::max(longest, n);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NE(coverage[i], 0);
+        at(style, x + i, y) += coverage[i];
+      }
+    }
+  };
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  const int w = 300, h = 40;
+  for (int trial = 0; trial < 20; ++trial) {
+    Rasterizer r;
+    r.reset(0, 0, w, h, 1);
+    for (int poly = 0; poly < 3; ++poly) {
+      // Long and flat, then anything.
+      std::vector<Point> pts = {{u(rng) * 20, u(rng) * h}, {w - u(rng) * 20, u(rng) * h}, {u(rng) * w, u(rng) * h}};
+      r.addPolygon(pts.data(), pts.size(), 1);
+    }
+    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+      CoverageGrid byPixel(w, h, 1);
+      RunGrid byRun(w, h, 1);
+      Rasterizer a = r, b = r;
+      a.sweep(byPixel, rule, true);
+      b.sweep(byRun, rule, true);
+      EXPECT_EQ(byRun.cov, byPixel.cov) << "trial " << trial;
+      EXPECT_GT(byRun.runs, 0);
+      if (trial == 0) {
+        EXPECT_GT(byRun.longest, 63);
+      }
+    }
+  }
 }
 
 // Without anti-aliasing a pixel takes the winding at its centre: a thin
