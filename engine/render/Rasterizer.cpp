@@ -86,11 +86,7 @@ void Rasterizer::addLine(Point p0, Point p1, uint16_t left, uint16_t right) {
   if (p1.y < top) p1 = lerpAtY(p0, p1, top);
   else if (p1.y > bottom) p1 = lerpAtY(p0, p1, bottom);
 
-  if (m_left0 != left || m_right1 != right) {
-    flush();
-    m_left0 = left;
-    m_right1 = right;
-  }
+  useStyles(left, right);
   // Values are clamped to the rectangle, so rounding is adding a half.
   auto fx = [&](double x) { return int32_t((std::clamp(x, l, r) - l) * kOne + 0.5); };
   auto fy = [&](double y) { return int32_t((std::clamp(y, top, bottom) - top) * kOne + 0.5); };
@@ -244,13 +240,13 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
   // small curves, the most common, need no root for that.
   const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
   const double tol = std::max(tolerance, 0.01);
-  const double q = (ddx * ddx + ddy * ddy) / (16 * tol * tol);
+  const double bend = (ddx * ddx + ddy * ddy) / (16 * tol * tol);
   int n = 1;
-  if (q > 256) {
-    const double segs = std::ceil(std::sqrt(std::sqrt(q)));
+  if (bend > 256) {
+    const double segs = std::ceil(std::sqrt(std::sqrt(bend)));
     n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
-  } else if (q > 1) {
-    n = q > 81 ? 4 : q > 16 ? 3 : 2;
+  } else if (bend > 1) {
+    n = bend > 81 ? 4 : bend > 16 ? 3 : 2;
   }
   const double step = 1.0 / n;
   auto at = [&](int i) {
@@ -261,15 +257,7 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
     // Inside the rectangle (the hull holds the curve): every point turns
     // into fixed point once and every chord goes straight to the cells,
     // as addLine would send it.
-    if (m_left0 != left || m_right1 != right) {
-      flush();
-      m_left0 = left;
-      m_right1 = right;
-    }
-    const double l = m_left, t = m_top;
-    auto fixed = [&](const Point& p) {
-      return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
-    };
+    useStyles(left, right);
     Point prev = p0;
     auto a = fixed(p0);
     CellWriter w = openCells();
@@ -307,15 +295,7 @@ void Rasterizer::addPolygon(const Point* points, size_t count, uint16_t style) {
     for (size_t i = 0; i < count; ++i) addLine(points[i], points[(i + 1) % count], 0, style);
     return;
   }
-  if (m_left0 != 0 || m_right1 != style) {
-    flush();
-    m_left0 = 0;
-    m_right1 = style;
-  }
-  const double l = m_left, t = m_top;
-  auto fixed = [&](const Point& p) {
-    return std::pair<int32_t, int32_t>{int32_t((p.x - l) * kOne + 0.5), int32_t((p.y - t) * kOne + 0.5)};
-  };
+  useStyles(0, style);
   const auto first = fixed(points[0]);
   auto prev = first;
   CellWriter w = openCells();
@@ -326,6 +306,17 @@ void Rasterizer::addPolygon(const Point* points, size_t count, uint16_t style) {
     prev = cur;
   }
   closeCells(w);
+}
+
+void Rasterizer::useStyles(uint16_t left, uint16_t right) {
+  if (m_left0 == left && m_right1 == right) return;
+  flush();
+  m_left0 = left;
+  m_right1 = right;
+}
+
+std::pair<int32_t, int32_t> Rasterizer::fixed(Point p) const {
+  return {int32_t((p.x - m_left) * kOne + 0.5), int32_t((p.y - m_top) * kOne + 0.5)};
 }
 
 Rasterizer::CellWriter Rasterizer::openCells() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/render/Transform.h"
@@ -100,6 +101,11 @@ private:
   // Lines in fixed point go to the cells through a writer, which holds
   // the rasterizer's cell state in locals from openCells() to closeCells().
   struct CellWriter;
+  // The styles of the edges that follow; the cell being made is finished
+  // when they change.
+  void useStyles(uint16_t left, uint16_t right);
+  // A point inside the clip rectangle in fixed point, rounded.
+  std::pair<int32_t, int32_t> fixed(Point p) const;
   CellWriter openCells();
   void closeCells(const CellWriter& w);
   bool roomFor(CellWriter& w, size_t entries);
