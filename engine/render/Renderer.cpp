@@ -25,6 +25,10 @@ constexpr size_t kBatchPaints = 2048;
 // that a band stays in a core's own cache while the batch blends into it.
 constexpr size_t kBandBytes = size_t(192) << 10;
 
+// Past about a megabyte a target falls out of the nearer caches, and its
+// pixels are worth asking for ahead.
+bool outgrowsCache(const FrameBuffer& fb) { return size_t(fb.width()) * size_t(fb.height()) > (size_t(1) << 18); }
+
 // Paints swept coverage onto the frame buffer, optionally through a mask.
 struct ColorSink {
   FrameBuffer& fb;
@@ -340,11 +344,9 @@ void Renderer::sweep(const Rasterizer::Cells& cells, int styles, FillRule rule) 
   }
   const size_t slots = size_t(styles) + 1;
   if (cells.count() > kBatchCells || m_paintsInUse + slots > kBatchPaints) {
-    // Too big for a batch (newPaints emptied it): straight onto the
-    // target. Past about a megabyte the target falls out of the nearer
-    // caches, and rows are asked for ahead.
-    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18);
-    ColorSink sink{*m_target, m_batchPaints.data() + m_paintsInUse, m_span.data(), activeMask(), big};
+    // Too big for a batch (it was emptied for it): straight onto the
+    // target, rows asked for ahead when it is large.
+    ColorSink sink{*m_target, m_batchPaints.data() + m_paintsInUse, m_span.data(), activeMask(), outgrowsCache(*m_target)};
     m_raster.sweep(cells, sink, rule, m_antiAlias, y0, y1);
     return;
   }
@@ -375,8 +377,7 @@ void Renderer::flushBatch() {
     // a band untouched.) Rows follow each other in memory, so a band is
     // one run of bytes.
     const size_t rowsBytes = size_t(bottom - top) * size_t(m_target->width()) * sizeof(uint32_t);
-    const bool big = size_t(m_target->width()) * size_t(m_target->height()) > (size_t(1) << 18) &&
-                     m_batchCells.size() * 64 >= rowsBytes;
+    const bool big = outgrowsCache(*m_target) && m_batchCells.size() * 64 >= rowsBytes;
     const char* ahead = nullptr;
     const char* aheadEnd = nullptr;
     size_t aheadStep = 0;
