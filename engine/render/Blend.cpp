@@ -49,6 +49,13 @@ inline __m128i scale4(__m128i s, __m128i k16) {
 }
 
 // Each returns how many pixels it did, a multiple of four.
+int fillSse2(uint32_t* d, int n, uint32_t s) {
+  const __m128i src = _mm_set1_epi32(int32_t(s));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
+  return i;
+}
+
 int overConstantSse2(uint32_t* d, int n, uint32_t s) {
   const __m128i k = _mm_set1_epi16(int16_t(255 - pixel::alpha(s))), src = _mm_set1_epi32(int32_t(s));
   const __m128i zero = _mm_setzero_si128();
@@ -126,6 +133,13 @@ LUMORA_AVX2 inline __m256i over8(__m256i s, __m256i d) {
   return _mm256_add_epi8(s, _mm256_packus_epi16(dlo, dhi));
 }
 
+LUMORA_AVX2 int fillAvx2(uint32_t* d, int n, uint32_t s) {
+  const __m256i src = _mm256_set1_epi32(int32_t(s));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
+  return i;
+}
+
 LUMORA_AVX2 int overConstantAvx2(uint32_t* d, int n, uint32_t s) {
   const __m256i k = _mm256_set1_epi16(int16_t(255 - pixel::alpha(s))), src = _mm256_set1_epi32(int32_t(s));
   const __m256i zero = _mm256_setzero_si256();
@@ -198,6 +212,17 @@ Loops g_loops = kWidest;
 Loops widest() { return kWidest; }
 Loops loops() { return g_loops; }
 void useLoops(Loops l) { g_loops = std::min(l, kWidest); }
+
+void fill(uint32_t* d, int n, uint32_t s) {
+  int i = 0;
+#ifdef LUMORA_RENDER_AVX2
+  if (g_loops == Loops::Avx2) i = fillAvx2(d, n, s);
+#endif
+#ifdef LUMORA_RENDER_SSE2
+  if (g_loops >= Loops::Sse2) i += fillSse2(d + i, n - i, s);
+#endif
+  for (; i < n; ++i) d[i] = s;
+}
 
 void overConstant(uint32_t* d, int n, uint32_t s) {
   // Plain: for each i, d[i] = s + pixel::scale(d[i], 255 - alpha(s)).

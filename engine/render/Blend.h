@@ -8,6 +8,8 @@
 // beside it) as the reference elsewhere. All give the same pixels.
 namespace engine::render::blend {
 
+// d = s for n pixels.
+void fill(uint32_t* d, int n, uint32_t s);
 // d = s + d * (255 - alpha(s)) / 255 for n pixels, s constant.
 void overConstant(uint32_t* d, int n, uint32_t s);
 // d = src + d * (255 - alpha(src)) / 255, pixel by pixel.

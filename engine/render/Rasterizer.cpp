@@ -24,6 +24,14 @@
 // leaves no seam (drawing one style after the other would let the
 // background show through the edge pixels).
 //
+// A shape of one style (every stroke, most fills) needs no cells in
+// order: it keeps its lines, cut into chunks of 16 rows, and the sweep
+// cuts a chunk's lines into pieces that add straight into dense rows, a
+// pixel's own cover minus area share to it and that share to the pixel
+// after it, marking the pixel. Reading a row from mark to mark with a
+// running sum then gives every pixel the value the sorted cells would
+// have, exactly.
+//
 // Coordinates are 24.8 fixed point relative to the clip rectangle's top
 // left. Edges are clipped while they are added: parts above, below or to
 // the right of the rectangle are dropped (they cover nothing visible), and
@@ -53,6 +61,8 @@ Point lerpAtX(Point a, Point b, double x) {
 void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount, bool pointSampling) {
   m_pointSampling = pointSampling;
   m_madeCount = 0;
+  m_made1.clear();
+  m_weight = 0;
   m_left = left;
   m_top = top;
   m_right = std::max(right, left);
@@ -65,6 +75,8 @@ void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount,
   m_curRow = -1;
   m_curCover = m_curArea = 0;
   m_styleCount = std::clamp(styleCount, 0, 0xFFFF);
+  // One style needs no cells sorted: its lines are kept and swept whole.
+  m_keepLines = m_styleCount == 1 && !pointSampling;
   size_t styles = size_t(m_styleCount) + 1;
   if (m_acc.size() < styles) {
     m_acc.resize(styles, 0);
@@ -143,6 +155,91 @@ private:
   Int m_b, m_q, m_r, m_qs = 0, m_rs = 0;
 };
 
+// Cuts a piece of an edge inside one row, from (xa, ya) to (xb, yb) with
+// y in 0..kOne within the row (it goes up when ya > yb), at the column
+// boundaries, and hands each column's cover and area to put(column,
+// cover, area).
+template <class Put> inline void cutRow(int32_t xa, int32_t ya, int32_t xb, int32_t yb, Put&& put) {
+  if (ya == yb) return;
+  const int ex0 = xa >> kShift, ex1 = xb >> kShift;
+  if (ex0 == ex1) {
+    const int32_t c = yb - ya;
+    put(ex0, c, c * ((xa & (kOne - 1)) + (xb & (kOne - 1))));
+    return;
+  }
+  // y where the piece crosses each column boundary bx,
+  // ya + dy * (bx - xa) / dx rounded towards zero. Within a row
+  // |dy| <= kOne and the offsets are below kOne, so the products fit
+  // 32 bits.
+  const int32_t dx = xb - xa, dy = yb - ya;
+  const int32_t sy = dy < 0 ? -1 : 1;
+  const uint32_t ady = uint32_t(dy < 0 ? -dy : dy);
+  int32_t px = xa, py = ya;
+  if (xb > xa) {
+    StepDivider<uint32_t> down(ady, uint32_t(((ex0 + 1) << kShift) - xa), uint32_t(dx), ex1 - ex0);
+    for (int ex = ex0; ex < ex1; ++ex) {
+      const int32_t bx = (ex + 1) << kShift;
+      const int32_t by = ya + sy * int32_t(down.value());
+      down.step();
+      const int32_t c = by - py;
+      put(ex, c, c * ((px - (ex << kShift)) + kOne));
+      px = bx;
+      py = by;
+    }
+  } else {
+    StepDivider<uint32_t> down(ady, uint32_t(xa - (ex0 << kShift)), uint32_t(-dx), ex0 - ex1);
+    for (int ex = ex0; ex > ex1; --ex) {
+      const int32_t bx = ex << kShift;
+      const int32_t by = ya + sy * int32_t(down.value());
+      down.step();
+      const int32_t c = by - py;
+      put(ex, c, c * (px - bx));
+      px = bx;
+      py = by;
+    }
+  }
+  const int32_t c = yb - py;
+  const int32_t base = ex1 << kShift;
+  put(ex1, c, c * ((px - base) + (xb - base)));
+}
+
+// Cuts the line from (x0, y0) down to (x1, y1), y0 < y1, at the row
+// boundaries and hands the pieces in rows [rowFrom, rowTo) to
+// row(r, xa, ya, xb, yb), y within the row, going up when sign < 0.
+// Where the line leaves a row, x0 + dx * (yb - y0) / dy rounded towards
+// zero, is worked out from the line's ends, so that neighbouring rows
+// agree exactly and a walk may start at any row.
+template <class Row>
+inline void cutRows(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign, int rowFrom, int rowTo, Row&& row) {
+  const int rowFirst = y0 >> kShift, rowLast = (y1 - 1) >> kShift;
+  const int first = std::max(rowFrom, rowFirst), last = std::min(rowTo - 1, rowLast);
+  if (first > last) return;
+  if (rowFirst == rowLast) {
+    const int32_t top = rowFirst << kShift;
+    if (sign > 0) row(rowFirst, x0, y0 - top, x1, y1 - top);
+    else row(rowFirst, x1, y1 - top, x0, y0 - top);
+    return;
+  }
+  const int64_t dx = x1 - x0, dy = y1 - y0, adx = dx < 0 ? -dx : dx;
+  const int32_t sx = dx < 0 ? -1 : 1;
+  int32_t xa = x0;
+  if (first > rowFirst) xa = x0 + sx * int32_t(adx * ((int64_t(first) << kShift) - y0) / dy);
+  StepDivider<int64_t> along(adx, (int64_t(first + 1) << kShift) - y0, dy, last - first + 1);
+  for (int r = first; r <= last; ++r) {
+    const int32_t rowTop = r << kShift;
+    const int32_t yb = std::min(y1, rowTop + kOne);
+    const int32_t ya = std::max(y0, rowTop);
+    int32_t xb = x1;
+    if (yb != y1) {
+      xb = x0 + sx * int32_t(along.value());
+      along.step();
+    }
+    if (sign > 0) row(r, xa, ya - rowTop, xb, yb - rowTop);
+    else row(r, xb, yb - rowTop, xa, ya - rowTop);
+    xa = xb;
+  }
+}
+
 } // namespace
 
 // The cell being accumulated and where finished cells go, held in locals
@@ -176,50 +273,8 @@ struct Rasterizer::CellWriter {
     area += a;
   }
 
-  // A piece of an edge inside one row, from (xa, ya) to (xb, yb) with y
-  // in 0..kOne within the row; it goes up when ya > yb.
   void rowSegment(int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-    if (ya == yb) return;
-    const int ex0 = xa >> kShift, ex1 = xb >> kShift;
-    if (ex0 == ex1) {
-      const int32_t c = yb - ya;
-      piece(r, ex0, c, c * ((xa & (kOne - 1)) + (xb & (kOne - 1))));
-      return;
-    }
-    // y where the piece crosses each column boundary bx,
-    // ya + dy * (bx - xa) / dx rounded towards zero. Within a row
-    // |dy| <= kOne and the offsets are below kOne, so the products fit
-    // 32 bits.
-    const int32_t dx = xb - xa, dy = yb - ya;
-    const int32_t sy = dy < 0 ? -1 : 1;
-    const uint32_t ady = uint32_t(dy < 0 ? -dy : dy);
-    int32_t px = xa, py = ya;
-    if (xb > xa) {
-      StepDivider<uint32_t> down(ady, uint32_t(((ex0 + 1) << kShift) - xa), uint32_t(dx), ex1 - ex0);
-      for (int ex = ex0; ex < ex1; ++ex) {
-        const int32_t bx = (ex + 1) << kShift;
-        const int32_t by = ya + sy * int32_t(down.value());
-        down.step();
-        const int32_t c = by - py;
-        piece(r, ex, c, c * ((px - (ex << kShift)) + kOne));
-        px = bx;
-        py = by;
-      }
-    } else {
-      StepDivider<uint32_t> down(ady, uint32_t(xa - (ex0 << kShift)), uint32_t(-dx), ex0 - ex1);
-      for (int ex = ex0; ex > ex1; --ex) {
-        const int32_t bx = ex << kShift;
-        const int32_t by = ya + sy * int32_t(down.value());
-        down.step();
-        const int32_t c = by - py;
-        piece(r, ex, c, c * (px - bx));
-        px = bx;
-        py = by;
-      }
-    }
-    const int32_t c = yb - py;
-    const int32_t base = ex1 << kShift;
-    piece(r, ex1, c, c * ((px - base) + (xb - base)));
+    cutRow(xa, ya, xb, yb, [&](int ex, int32_t c, int32_t a) { piece(r, ex, c, a); });
   }
 };
 
@@ -354,6 +409,10 @@ void Rasterizer::lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 
 void Rasterizer::line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   if (y0 == y1) return;
+  if (m_keepLines) {
+    keepLine(w, x0, y0, x1, y1);
+    return;
+  }
   // Walk downwards; a line that goes up adds negative cover.
   int sign = 1;
   if (y0 > y1) {
@@ -370,33 +429,22 @@ void Rasterizer::line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t
   // enters, and the one pending from before, two entries each.
   const size_t columns = size_t(std::abs((x1 >> kShift) - (x0 >> kShift)));
   if (!roomFor(w, 2 * (size_t(rowLast - rowFirst + 1) + columns + 2))) return;
+  cutRows(x0, y0, x1, y1, sign, rowFirst, rowLast + 1,
+          [&](int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) { w.rowSegment(r, xa, ya, xb, yb); });
+}
 
-  if (rowFirst == rowLast) {
-    const int32_t top = rowFirst << kShift;
-    if (sign > 0) w.rowSegment(rowFirst, x0, y0 - top, x1, y1 - top);
-    else w.rowSegment(rowFirst, x1, y1 - top, x0, y0 - top);
-  } else {
-    // x where the line leaves each row, x0 + dx * (yb - y0) / dy rounded
-    // towards zero, computed from the line's ends so that neighbouring
-    // rows agree exactly.
-    const int64_t dx = x1 - x0, dy = y1 - y0;
-    const int32_t sx = dx < 0 ? -1 : 1;
-    StepDivider<int64_t> along(dx < 0 ? -dx : dx, ((rowFirst + 1) << kShift) - y0, dy, rowLast - rowFirst);
-    int32_t xa = x0;
-    for (int row = rowFirst; row <= rowLast; ++row) {
-      const int32_t rowTop = row << kShift;
-      const int32_t yb = std::min(y1, rowTop + kOne);
-      const int32_t ya = std::max(y0, rowTop);
-      int32_t xb = x1;
-      if (yb != y1) {
-        xb = x0 + sx * int32_t(along.value());
-        along.step();
-      }
-      if (sign > 0) w.rowSegment(row, xa, ya - rowTop, xb, yb - rowTop);
-      else w.rowSegment(row, xb, yb - rowTop, xa, ya - rowTop);
-      xa = xb;
-    }
+void Rasterizer::keepLine(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  const int rowFirst = std::min(y0, y1) >> kShift, rowLast = (std::max(y0, y1) - 1) >> kShift;
+  // Lines right of the clip were dropped and those left of it moved onto
+  // its left side, so every row of the line shows.
+  for (int r = rowFirst; r <= rowLast;) {
+    const int next = std::min(rowLast + 1, ((((m_top + r) >> kChunkShift) + 1) << kChunkShift) - m_top);
+    m_made1.push_back({x0, y0, x1, y1, r, next});
+    r = next;
   }
+  m_weight += size_t(rowLast - rowFirst + 1) + size_t(std::abs((x1 >> kShift) - (x0 >> kShift)));
+  w.rowMin = std::min(w.rowMin, rowFirst);
+  w.rowMax = std::max(w.rowMax, rowLast);
 }
 
 void Rasterizer::lineSamples(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign) {
@@ -476,6 +524,21 @@ void Rasterizer::bucketRows() {
   for (size_t r = 0; r < rows; ++r) sortCells(m_cells.data() + m_rowStart[r], m_rowStart[r + 1] - m_rowStart[r]);
 }
 
+void Rasterizer::bucketChunks() {
+  // A counting sort on the chunk; the lines of a chunk may come in any
+  // order.
+  const int first = (m_top + m_rowMin) >> kChunkShift, last = (m_top + m_rowMax) >> kChunkShift;
+  const size_t chunks = size_t(last - first + 1);
+  m_chunkStart.assign(chunks + 1, 0);
+  auto chunk = [&](const Line& l) { return size_t(((m_top + l.rowFrom) >> kChunkShift) - first); };
+  for (const Line& l : m_made1) ++m_chunkStart[chunk(l) + 1];
+  for (size_t k = 1; k <= chunks; ++k) m_chunkStart[k] += m_chunkStart[k - 1];
+  if (m_lines.size() < m_made1.size()) m_lines.resize(m_made1.size());
+  for (const Line& l : m_made1) m_lines[m_chunkStart[chunk(l)]++] = l;
+  for (size_t k = chunks; k > 0; --k) m_chunkStart[k] = m_chunkStart[k - 1];
+  m_chunkStart[0] = 0;
+}
+
 Rasterizer::Cells Rasterizer::finish() {
   flush();
   Cells c;
@@ -483,13 +546,63 @@ Rasterizer::Cells Rasterizer::finish() {
   c.top = m_top;
   c.right = m_right;
   c.styleCount = m_styleCount;
+  c.byLines = m_keepLines;
   if (empty()) return c;
+  c.rowMin = m_rowMin;
+  c.rowMax = m_rowMax;
+  if (m_keepLines) {
+    bucketChunks();
+    c.lines = m_lines.data();
+    c.chunkStart = m_chunkStart.data();
+    c.chunkMin = (m_top + m_rowMin) >> kChunkShift;
+    c.chunkMax = (m_top + m_rowMax) >> kChunkShift;
+    c.weight = m_weight;
+    return c;
+  }
   bucketRows();
   c.cells = m_cells.data();
   c.rowStart = m_rowStart.data();
-  c.rowMin = m_rowMin;
-  c.rowMax = m_rowMax;
+  c.weight = m_madeCount;
   return c;
+}
+
+size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFrom, int rowTo) {
+  if (chunk < c.chunkMin || chunk > c.chunkMax) return 0;
+  const size_t k = size_t(chunk - c.chunkMin);
+  const Line* line = c.lines + c.chunkStart[k];
+  const Line* end = c.lines + c.chunkStart[k + 1];
+  if (line == end) return 0;
+  const int width = c.right - c.left;
+  const size_t stride = size_t(width) + 2;
+  const size_t words = (size_t(width) + 63) / 64;
+  if (m_dense.size() < kChunkRows * stride) m_dense.resize(kChunkRows * stride, 0);
+  if (m_marks.size() < kChunkRows * words) m_marks.resize(kChunkRows * words, 0);
+  uint32_t* dense = m_dense.data();
+  uint64_t* marks = m_marks.data();
+  for (; line != end; ++line) {
+    int32_t x0 = line->x0, y0 = line->y0, x1 = line->x1, y1 = line->y1;
+    int sign = 1;
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+      sign = -1;
+    }
+    cutRows(x0, y0, x1, y1, sign, std::max(rowFrom, line->rowFrom), std::min(rowTo, line->rowTo),
+            [&](int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+              uint32_t* d = dense + size_t(r - chunkTop) * stride;
+              uint64_t* m = marks + size_t(r - chunkTop) * words;
+              cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) {
+                // Right of the clip covers nothing that shows.
+                if (ex >= width) return;
+                // The pixel takes cover minus its area share, the pixels
+                // right of it the whole cover: the rest goes one on.
+                d[ex] += uint32_t(cover * 512 - area);
+                d[ex + 1] += uint32_t(area);
+                m[size_t(ex) >> 6] |= uint64_t(1) << (ex & 63);
+              });
+            });
+  }
+  return words;
 }
 
 } // namespace engine::render

@@ -50,19 +50,44 @@ public:
     int32_t area;
   };
 
-  // The edges added since reset() as a sweep reads them: cells bucketed by
-  // row and in order along each row. Rows are counted from `top`; row r
-  // holds cells[rowStart[r - rowMin]] up to cells[rowStart[r - rowMin + 1]].
+  // A one-style shape keeps its edges as lines until it is swept, in
+  // chunks of kChunkRows rows of the target (chunk k holds rows 16k to
+  // 16k + 15): a line from (x0, y0) to (x1, y1) in fixed point, the
+  // clip's top left at 0, and the rows [rowFrom, rowTo) of it (counted
+  // from the clip's top) that lie in one chunk.
+  static constexpr int kChunkShift = 4;
+  static constexpr int kChunkRows = 1 << kChunkShift;
+  struct Line {
+    int32_t x0, y0, x1, y1;
+    int32_t rowFrom, rowTo;
+  };
+
+  // The edges added since reset() as a sweep reads them. Many styles:
+  // cells bucketed by row and in order along each row; rows are counted
+  // from `top`, and row r holds cells[rowStart[r - rowMin]] up to
+  // cells[rowStart[r - rowMin + 1]]. One style: lines bucketed by chunk;
+  // chunk k holds lines[chunkStart[k - chunkMin]] up to the next start.
   // Being plain data, it can be copied aside and swept later, in parts.
   struct Cells {
     const Cell* cells = nullptr;
     const uint32_t* rowStart = nullptr;
+    const Line* lines = nullptr;
+    const uint32_t* chunkStart = nullptr;
+    bool byLines = false;
     int rowMin = 0, rowMax = -1;
+    int chunkMin = 0, chunkMax = -1;
     int left = 0, top = 0, right = 0;
     int styleCount = 0;
+    // About how many cells the shape touches: the work of sweeping it.
+    size_t weight = 0;
 
     bool empty() const { return rowMin > rowMax; }
-    size_t count() const { return empty() ? 0 : rowStart[rowMax - rowMin + 1]; }
+    // Cells, or lines, and the entries of rowStart, or chunkStart.
+    size_t count() const {
+      if (empty()) return 0;
+      return byLines ? chunkStart[chunkMax - chunkMin + 1] : rowStart[rowMax - rowMin + 1];
+    }
+    size_t starts() const { return empty() ? 0 : size_t(byLines ? chunkMax - chunkMin : rowMax - rowMin) + 2; }
     const Cell* row(int r, size_t& n) const {
       const size_t k = size_t(r - rowMin);
       n = rowStart[k + 1] - rowStart[k];
@@ -96,6 +121,12 @@ public:
 
 private:
   static void sortCells(Cell* cells, size_t n);
+  template <class Sink>
+  void sweepLines(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
+  // Adds the pieces of chunk `chunk`'s lines in rows [rowFrom, rowTo) to
+  // the dense rows (row chunkTop at m_dense[0]); returns the words of
+  // marks per row.
+  size_t accumulate(const Cells& c, int chunk, int chunkTop, int rowFrom, int rowTo);
   template <class Sink> void prefetchRow(const Cells& c, Sink& sink, int row);
   template <class Sink> void sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
   // Lines in fixed point go to the cells through a writer, which holds
@@ -112,12 +143,15 @@ private:
   void lineFixed(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void lineSamples(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int sign);
+  void keepLine(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void flush();
   void bucketRows();
+  void bucketChunks();
 
   int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
   int m_styleCount = 0;
   bool m_pointSampling = false;
+  bool m_keepLines = false;
   int m_rowMin = 0, m_rowMax = -1;
   // Cells as they are made, each with its row, then bucketed by row for
   // the sweep: one buffer written and read in order, instead of a buffer
@@ -134,11 +168,22 @@ private:
   std::vector<uint32_t> m_pairStart;
   std::vector<Cell> m_cells;
   std::vector<uint32_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
+  // A one-style shape's lines as made, then bucketed by chunk.
+  std::vector<Line> m_made1;
+  std::vector<Line> m_lines;
+  std::vector<uint32_t> m_chunkStart;
+  size_t m_weight = 0;
 
   // The cell being accumulated and the styles of the edge being added.
   int m_curRow = -1, m_curX = 0;
   int32_t m_curCover = 0, m_curArea = 0;
   uint16_t m_left0 = 0, m_right1 = 0;
+
+  // A chunk of a one-style shape while it is swept: per row, every
+  // pixel's share of the running coverage value and a mark for each
+  // pixel given one. The sweep leaves both zero again.
+  std::vector<uint32_t> m_dense;
+  std::vector<uint64_t> m_marks;
 
   // Sweep state, indexed by style; kept between sweeps to avoid allocation.
   std::vector<int32_t> m_acc;
@@ -263,12 +308,114 @@ void Rasterizer::sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool ant
 }
 
 template <class Sink>
+void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo) {
+  // Chunk by chunk: the lines add every pixel's share of the coverage
+  // value to dense rows and mark the pixels they touch; a row is then
+  // read from mark to mark with a running sum, which is the value the
+  // cells of a sorted row would give, without sorting anything.
+  constexpr bool kRuns = requires(Sink& s, const uint8_t* cov) { s.run(0, 0, cov, 1, uint16_t(1)); };
+  constexpr int kRunMax = 64;
+  const int width = c.right - c.left;
+  const size_t stride = size_t(width) + 2;
+  uint8_t run[kRunMax];
+  int runX = 0, runN = 0, y = 0;
+  auto endRun = [&] {
+    if (runN > 0) {
+      if constexpr (kRuns) {
+        sink.run(runX, y, run, runN, uint16_t(1));
+      } else {
+        for (int i = 0; i < runN; ++i) {
+          StyleCoverage sc{1, run[i]};
+          sink.pixel(runX + i, y, &sc, 1);
+        }
+      }
+      runN = 0;
+    }
+  };
+  auto value = [](uint32_t v) { return int64_t(int32_t(v)); };
+  const int chunkFrom = (c.top + rowFrom) >> kChunkShift, chunkTo = (c.top + rowTo - 1) >> kChunkShift;
+  for (int chunk = chunkFrom; chunk <= chunkTo; ++chunk) {
+    const int chunkTop = (chunk << kChunkShift) - c.top;
+    const int ra = std::max(rowFrom, chunkTop), rb = std::min(rowTo, chunkTop + kChunkRows);
+    const size_t words = accumulate(c, chunk, chunkTop, ra, rb);
+    if (words == 0) continue;
+    // The pixels a row marks, asked for a couple of rows ahead (see
+    // prefetchRow): one hint per cache line's worth of marks.
+    constexpr int kAhead = 2;
+    auto ask = [&](int row) {
+      if constexpr (requires(Sink& s) { s.prefetch(0, 0); }) {
+        if (!sink.prefetching || row >= rb) return;
+        const uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * words;
+        uint32_t hints = 0;
+        for (size_t k = 0; k < words; ++k) {
+          for (uint64_t bits = marks[k]; bits; bits &= ~(uint64_t(0xFFFF) << (__builtin_ctzll(bits) & ~15))) {
+            sink.prefetch(c.left + int(k * 64) + (__builtin_ctzll(bits) & ~15), c.top + row);
+            ++hints;
+          }
+        }
+        m_hints += hints;
+      }
+    };
+    for (int row = ra; row < ra + kAhead; ++row) ask(row);
+    for (int row = ra; row < rb; ++row) {
+      ask(row + kAhead);
+      uint32_t* d = m_dense.data() + size_t(row - chunkTop) * stride;
+      uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * words;
+      y = c.top + row;
+      uint32_t sum = 0;
+      int from = 0;  // pixels [from, x) before the next mark share `sum`
+      for (size_t k = 0; k < words; ++k) {
+        uint64_t bits = marks[k];
+        if (!bits) continue;
+        marks[k] = 0;
+        do {
+          const int x = int(k * 64) + __builtin_ctzll(bits);
+          bits &= bits - 1;
+          if (x > from && sum != 0) {
+            if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
+              endRun();
+              StyleCoverage sc{1, cov};
+              sink.span(c.left + from, c.left + x, y, &sc, 1);
+            }
+          }
+          sum += d[x];
+          d[x] = 0;
+          if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
+            if (runN == kRunMax || (runN > 0 && c.left + x != runX + runN)) endRun();
+            if (runN == 0) runX = c.left + x;
+            run[runN++] = uint8_t(cov);
+          }
+          // The pixel's area share ends here; from the next one on the
+          // edge covers it whole.
+          sum += d[x + 1];
+          d[x + 1] = 0;
+          from = x + 1;
+        } while (bits);
+      }
+      // Paths cut by the right edge of the clip leave cover behind.
+      if (sum != 0 && from < width) {
+        if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
+          endRun();
+          StyleCoverage sc{1, cov};
+          sink.span(c.left + from, c.right, y, &sc, 1);
+        }
+      }
+      endRun();
+    }
+  }
+}
+
+template <class Sink>
 void Rasterizer::sweep(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int yFrom, int yTo) {
   const int rowFrom = std::max(c.rowMin, yFrom - c.top), rowTo = std::min(c.rowMax + 1, yTo - c.top);
   if (rowFrom >= rowTo) return;
   if (m_acc.size() <= size_t(c.styleCount)) {
     m_acc.resize(size_t(c.styleCount) + 1, 0);
     m_stamp.resize(size_t(c.styleCount) + 1, 0);
+  }
+  if (c.byLines) {
+    sweepLines(c, sink, rule, antiAlias, rowFrom, rowTo);
+    return;
   }
   if (c.styleCount == 1) {
     sweepSingle(c, sink, rule, antiAlias, rowFrom, rowTo);

@@ -106,7 +106,7 @@ struct ColorSink {
     if (p.isSolid()) {
       const uint32_t c = p.color();
       if (cov == 255 && p.opaque()) {
-        std::fill_n(d, len, c);
+        blend::fill(d, len, c);
         return;
       }
       const uint32_t s = cov == 255 ? c : pixel::scale(c, cov);
@@ -178,7 +178,9 @@ void Renderer::begin(FrameBuffer& target, Quality quality) {
   // A batch left by a frame that was never ended goes with that frame.
   m_batch.clear();
   m_batchCells.clear();
+  m_batchLines.clear();
   m_batchRows.clear();
+  m_batchWeight = 0;
   m_paintsInUse = 0;
   m_batchBitmaps.clear();
   m_target = &target;
@@ -322,7 +324,7 @@ void Renderer::drawShape(const Shape& shape, const Transform& m, const ColorTran
 
 Paint* Renderer::newPaints(const Rasterizer::Cells& cells, int styles) {
   const size_t slots = size_t(styles) + 1;
-  if (!m_batch.empty() && (m_batchCells.size() + cells.count() > kBatchCells || m_paintsInUse + slots > kBatchPaints)) {
+  if (!m_batch.empty() && (batchEntries() + cells.count() > kBatchCells || m_paintsInUse + slots > kBatchPaints)) {
     flushBatch();
   }
   if (m_batchPaints.size() < m_paintsInUse + slots) m_batchPaints.resize(m_paintsInUse + slots);
@@ -350,11 +352,17 @@ void Renderer::sweep(const Rasterizer::Cells& cells, int styles, FillRule rule) 
     m_raster.sweep(cells, sink, rule, m_antiAlias, y0, y1);
     return;
   }
-  Batched b{m_batchCells.size(), m_batchRows.size(), m_paintsInUse, cells, rule, activeMask()};
+  Batched b{cells.byLines ? m_batchLines.size() : m_batchCells.size(), m_batchRows.size(), m_paintsInUse, cells, rule,
+            activeMask()};
   b.cells.cells = nullptr;
   b.cells.rowStart = nullptr;
-  m_batchCells.insert(m_batchCells.end(), cells.cells, cells.cells + cells.count());
-  m_batchRows.insert(m_batchRows.end(), cells.rowStart, cells.rowStart + (cells.rowMax - cells.rowMin + 2));
+  b.cells.lines = nullptr;
+  b.cells.chunkStart = nullptr;
+  if (cells.byLines) m_batchLines.insert(m_batchLines.end(), cells.lines, cells.lines + cells.count());
+  else m_batchCells.insert(m_batchCells.end(), cells.cells, cells.cells + cells.count());
+  const uint32_t* starts = cells.byLines ? cells.chunkStart : cells.rowStart;
+  m_batchRows.insert(m_batchRows.end(), starts, starts + cells.starts());
+  m_batchWeight += cells.weight;
   m_paintsInUse += slots;
   m_batch.push_back(b);
 }
@@ -363,13 +371,21 @@ void Renderer::flushBatch() {
   if (!m_batch.empty() && m_target) {
     int top = m_target->height(), bottom = 0;
     for (Batched& b : m_batch) {
-      b.cells.cells = m_batchCells.data() + b.cellsAt;
-      b.cells.rowStart = m_batchRows.data() + b.rowsAt;
+      if (b.cells.byLines) {
+        b.cells.lines = m_batchLines.data() + b.cellsAt;
+        b.cells.chunkStart = m_batchRows.data() + b.rowsAt;
+      } else {
+        b.cells.cells = m_batchCells.data() + b.cellsAt;
+        b.cells.rowStart = m_batchRows.data() + b.rowsAt;
+      }
       top = std::min(top, b.cells.top + b.cells.rowMin);
       bottom = std::max(bottom, b.cells.top + b.cells.rowMax + 1);
     }
+    // Bands are whole chunks of rows, which one-style shapes are swept by.
+    constexpr int kChunk = Rasterizer::kChunkRows;
     const size_t rowBytes = size_t(m_target->width()) * (sizeof(uint32_t) + (m_maskCount > 0 ? 1 : 0));
-    const int band = int(std::clamp<size_t>(kBandBytes / std::max<size_t>(rowBytes, 1), 1, size_t(FrameBuffer::kMaxSide)));
+    const int band = int(std::clamp<size_t>(kBandBytes / std::max<size_t>(rowBytes, 1), kChunk, size_t(FrameBuffer::kMaxSide))) & ~(kChunk - 1);
+    top &= ~(kChunk - 1);
     // A large target is not in the cache: when the batch has about a cell
     // for every cache line of its rows, the next band is asked for bit by
     // bit while this one is drawn, a stream instead of a miss at every
@@ -377,7 +393,8 @@ void Renderer::flushBatch() {
     // a band untouched.) Rows follow each other in memory, so a band is
     // one run of bytes.
     const size_t rowsBytes = size_t(bottom - top) * size_t(m_target->width()) * sizeof(uint32_t);
-    const bool big = outgrowsCache(*m_target) && m_batchCells.size() * 64 >= rowsBytes;
+    const bool big = outgrowsCache(*m_target) && m_batchWeight * 64 >= rowsBytes;
+    const bool sparse = outgrowsCache(*m_target) && !big;
     const char* ahead = nullptr;
     const char* aheadEnd = nullptr;
     size_t aheadStep = 0;
@@ -401,7 +418,9 @@ void Renderer::flushBatch() {
       if (big && end < bottom) nextBand(end);
       for (const Batched& b : m_batch) {
         if (big) prefetch(aheadStep);
-        ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, false};
+        // A sparse batch on a large target asks for its outlines' pixels
+        // itself.
+        ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, sparse};
         m_raster.sweep(b.cells, sink, b.rule, m_antiAlias, y, end);
       }
     }
@@ -410,7 +429,9 @@ void Renderer::flushBatch() {
   }
   m_batch.clear();
   m_batchCells.clear();
+  m_batchLines.clear();
   m_batchRows.clear();
+  m_batchWeight = 0;
   m_paintsInUse = 0;
   m_batchBitmaps.clear();
 }

@@ -71,9 +71,9 @@ private:
     bool empty() const { return x0 >= x1 || y0 >= y1; }
   };
 
-  // A shape's coverage waiting in the batch: where its cells, row starts
-  // and paints (slot 0 unused, as style 0 is none) are in the batch's
-  // buffers, and what a sweep needs besides.
+  // A shape's coverage waiting in the batch: where its cells (or lines),
+  // row (or chunk) starts and paints (slot 0 unused, as style 0 is none)
+  // are in the batch's buffers, and what a sweep needs besides.
   struct Batched {
     size_t cellsAt, rowsAt, paintsAt;
     Rasterizer::Cells cells;  // pointers unset until the batch is written
@@ -107,7 +107,10 @@ private:
   Stroker m_stroker;
   std::vector<Batched> m_batch;
   std::vector<Rasterizer::Cell> m_batchCells;
+  std::vector<Rasterizer::Line> m_batchLines;
   std::vector<uint32_t> m_batchRows;
+  size_t m_batchWeight = 0;
+  size_t batchEntries() const { return m_batchCells.size() + m_batchLines.size(); }
   std::vector<Paint> m_batchPaints;
   size_t m_paintsInUse = 0;
   std::vector<std::shared_ptr<const Bitmap>> m_batchBitmaps;

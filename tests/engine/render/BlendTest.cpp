@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -34,6 +35,11 @@ TEST(Blend, EveryLoopWidthMatchesThePlainFormulas) {
         const uint32_t s = randomPixel(rng), coverage = rng() % 256;
 
         std::vector<uint32_t> got = d, want = d;
+        blend::fill(got.data() + offset, n, s);
+        std::fill_n(want.begin() + offset, n, s);
+        EXPECT_EQ(got, want) << "fill, loops " << int(l) << ", n " << n;
+
+        got = want = d;
         blend::overConstant(got.data() + offset, n, s);
         for (int i = 0; i < n; ++i) want[size_t(offset + i)] = pixel::over(s, d[size_t(offset + i)]);
         EXPECT_EQ(got, want) << "overConstant, loops " << int(l) << ", n " << n;
