@@ -574,9 +574,11 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
   if (line == end) return 0;
   const int width = c.right - c.left;
   const size_t stride = size_t(width) + 2;
-  const size_t words = (size_t(width) + 63) / 64;
+  // Per row: a bit per pixel, then a bit per word of those (see
+  // sweepLines).
+  const size_t words = (size_t(width) + 63) / 64, markStride = words + (words + 63) / 64;
   if (m_dense.size() < kChunkRows * stride) m_dense.resize(kChunkRows * stride, 0);
-  if (m_marks.size() < kChunkRows * words) m_marks.resize(kChunkRows * words, 0);
+  if (m_marks.size() < kChunkRows * markStride) m_marks.resize(kChunkRows * markStride, 0);
   uint32_t* dense = m_dense.data();
   uint64_t* marks = m_marks.data();
   for (; line != end; ++line) {
@@ -590,7 +592,7 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
     cutRows(x0, y0, x1, y1, sign, std::max(rowFrom, line->rowFrom), std::min(rowTo, line->rowTo),
             [&](int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
               uint32_t* d = dense + size_t(r - chunkTop) * stride;
-              uint64_t* m = marks + size_t(r - chunkTop) * words;
+              uint64_t* m = marks + size_t(r - chunkTop) * markStride;
               cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) {
                 // Right of the clip covers nothing that shows.
                 if (ex >= width) return;
@@ -599,6 +601,7 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
                 d[ex] += uint32_t(cover * 512 - area);
                 d[ex + 1] += uint32_t(area);
                 m[size_t(ex) >> 6] |= uint64_t(1) << (ex & 63);
+                m[words + (size_t(ex) >> 12)] |= uint64_t(1) << ((ex >> 6) & 63);
               });
             });
   }

@@ -339,18 +339,24 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
     const int ra = std::max(rowFrom, chunkTop), rb = std::min(rowTo, chunkTop + kChunkRows);
     const size_t words = accumulate(c, chunk, chunkTop, ra, rb);
     if (words == 0) continue;
+    // A row's marks, a bit per pixel, then a bit per word of marks that
+    // has any, so that a wide row with a few marks is read quickly.
+    const size_t groups = (words + 63) / 64, markStride = words + groups;
     // The pixels a row marks, asked for a couple of rows ahead (see
     // prefetchRow): one hint per cache line's worth of marks.
     constexpr int kAhead = 2;
     auto ask = [&](int row) {
       if constexpr (requires(Sink& s) { s.prefetch(0, 0); }) {
         if (!sink.prefetching || row >= rb) return;
-        const uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * words;
+        const uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * markStride;
         uint32_t hints = 0;
-        for (size_t k = 0; k < words; ++k) {
-          for (uint64_t bits = marks[k]; bits; bits &= ~(uint64_t(0xFFFF) << (__builtin_ctzll(bits) & ~15))) {
-            sink.prefetch(c.left + int(k * 64) + (__builtin_ctzll(bits) & ~15), c.top + row);
-            ++hints;
+        for (size_t g = 0; g < groups; ++g) {
+          for (uint64_t any = marks[words + g]; any; any &= any - 1) {
+            const size_t k = g * 64 + size_t(__builtin_ctzll(any));
+            for (uint64_t bits = marks[k]; bits; bits &= ~(uint64_t(0xFFFF) << (__builtin_ctzll(bits) & ~15))) {
+              sink.prefetch(c.left + int(k * 64) + (__builtin_ctzll(bits) & ~15), c.top + row);
+              ++hints;
+            }
           }
         }
         m_hints += hints;
@@ -360,37 +366,41 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
     for (int row = ra; row < rb; ++row) {
       ask(row + kAhead);
       uint32_t* d = m_dense.data() + size_t(row - chunkTop) * stride;
-      uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * words;
+      uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * markStride;
       y = c.top + row;
       uint32_t sum = 0;
       int from = 0;  // pixels [from, x) before the next mark share `sum`
-      for (size_t k = 0; k < words; ++k) {
-        uint64_t bits = marks[k];
-        if (!bits) continue;
-        marks[k] = 0;
-        do {
-          const int x = int(k * 64) + __builtin_ctzll(bits);
-          bits &= bits - 1;
-          if (x > from && sum != 0) {
-            if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
-              endRun();
-              StyleCoverage sc{1, cov};
-              sink.span(c.left + from, c.left + x, y, &sc, 1);
+      for (size_t g = 0; g < groups; ++g) {
+        uint64_t any = marks[words + g];
+        marks[words + g] = 0;
+        for (; any; any &= any - 1) {
+          const size_t k = g * 64 + size_t(__builtin_ctzll(any));
+          uint64_t bits = marks[k];
+          marks[k] = 0;
+          do {
+            const int x = int(k * 64) + __builtin_ctzll(bits);
+            bits &= bits - 1;
+            if (x > from && sum != 0) {
+              if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
+                endRun();
+                StyleCoverage sc{1, cov};
+                sink.span(c.left + from, c.left + x, y, &sc, 1);
+              }
             }
-          }
-          sum += d[x];
-          d[x] = 0;
-          if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
-            if (runN == kRunMax || (runN > 0 && c.left + x != runX + runN)) endRun();
-            if (runN == 0) runX = c.left + x;
-            run[runN++] = uint8_t(cov);
-          }
-          // The pixel's area share ends here; from the next one on the
-          // edge covers it whole.
-          sum += d[x + 1];
-          d[x + 1] = 0;
-          from = x + 1;
-        } while (bits);
+            sum += d[x];
+            d[x] = 0;
+            if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
+              if (runN == kRunMax || (runN > 0 && c.left + x != runX + runN)) endRun();
+              if (runN == 0) runX = c.left + x;
+              run[runN++] = uint8_t(cov);
+            }
+            // The pixel's area share ends here; from the next one on the
+            // edge covers it whole.
+            sum += d[x + 1];
+            d[x + 1] = 0;
+            from = x + 1;
+          } while (bits);
+        }
       }
       // Paths cut by the right edge of the clip leave cover behind.
       if (sum != 0 && from < width) {

@@ -133,51 +133,57 @@ TEST(Rasterizer, RunsOfEdgePixelsCarryTheSameCoverage) {
 // sorted cells. Every pixel must come out the same, whatever rows a sweep
 // is asked for: a clip whose top is not on a chunk, rows swept in pieces
 // that cut chunks, lines spanning many chunks, crossing the clip's sides
-// and ending on its right edge, rows wider than one word of marks.
+// and ending on its right edge, rows wider than one word of marks and
+// wider than one word of such words.
 TEST(Rasterizer, KeptLinesGiveTheCellsCoverage) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> u(0, 1);
-  const int left = 5, top = 7, w = 150, h = 90;
-  for (int trial = 0; trial < 30; ++trial) {
-    Rasterizer lines, cells;
-    lines.reset(left, top, left + w, top + h, 1);
-    cells.reset(left, top, left + w, top + h, 2);
-    auto point = [&] {
-      // Mostly inside, some beyond every side, some on the right edge.
-      const double x = u(rng) < 0.1 ? left + w : left - 20 + u(rng) * (w + 40);
-      return Point{x, top - 20 + u(rng) * (h + 40)};
-    };
-    for (int poly = 0; poly < 4; ++poly) {
-      const int n = 3 + int(rng() % 5);
-      std::vector<Point> pts;
-      for (int i = 0; i < n; ++i) pts.push_back(point());
-      for (int i = 0; i < n; ++i) {
-        const Point a = pts[size_t(i)], b = pts[size_t((i + 1) % n)];
-        if (i % 3 == 2) {
-          const Point c = point();
-          lines.addQuad(a, c, b, 0.1, 0, 1);
-          cells.addQuad(a, c, b, 0.1, 0, 1);
-        } else {
-          lines.addLine(a, b, 0, 1);
-          cells.addLine(a, b, 0, 1);
+  struct Size {
+    int w, h, trials;
+  };
+  for (const Size size : {Size{150, 90, 30}, Size{4300, 40, 4}}) {
+    const int left = 5, top = 7, w = size.w, h = size.h;
+    for (int trial = 0; trial < size.trials; ++trial) {
+      Rasterizer lines, cells;
+      lines.reset(left, top, left + w, top + h, 1);
+      cells.reset(left, top, left + w, top + h, 2);
+      auto point = [&] {
+        // Mostly inside, some beyond every side, some on the right edge.
+        const double x = u(rng) < 0.1 ? left + w : left - 20 + u(rng) * (w + 40);
+        return Point{x, top - 20 + u(rng) * (h + 40)};
+      };
+      for (int poly = 0; poly < 4; ++poly) {
+        const int n = 3 + int(rng() % 5);
+        std::vector<Point> pts;
+        for (int i = 0; i < n; ++i) pts.push_back(point());
+        for (int i = 0; i < n; ++i) {
+          const Point a = pts[size_t(i)], b = pts[size_t((i + 1) % n)];
+          if (i % 3 == 2) {
+            const Point c = point();
+            lines.addQuad(a, c, b, 0.1, 0, 1);
+            cells.addQuad(a, c, b, 0.1, 0, 1);
+          } else {
+            lines.addLine(a, b, 0, 1);
+            cells.addLine(a, b, 0, 1);
+          }
         }
       }
-    }
-    const Rasterizer::Cells kept = lines.finish(), sorted = cells.finish();
-    ASSERT_TRUE(kept.byLines);
-    ASSERT_FALSE(sorted.byLines);
-    for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
-      CoverageGrid want(left + w, top + h, 2), got(left + w, top + h, 1);
-      cells.sweep(sorted, want, rule, true, 0, top + h);
-      // Pieces of 1 to 40 rows, from above the clip to below it.
-      for (int y = 0; y < top + h + 5;) {
-        const int next = y + 1 + int(rng() % 40);
-        lines.sweep(kept, got, rule, true, y, next);
-        y = next;
-      }
-      for (int y = 0; y < top + h; ++y) {
-        for (int x = 0; x < left + w; ++x) {
-          ASSERT_EQ(got.at(1, x, y), want.at(1, x, y)) << "trial " << trial << " rule " << int(rule) << " at " << x << "," << y;
+      const Rasterizer::Cells kept = lines.finish(), sorted = cells.finish();
+      ASSERT_TRUE(kept.byLines);
+      ASSERT_FALSE(sorted.byLines);
+      for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
+        CoverageGrid want(left + w, top + h, 2), got(left + w, top + h, 1);
+        cells.sweep(sorted, want, rule, true, 0, top + h);
+        // Pieces of 1 to 40 rows, from above the clip to below it.
+        for (int y = 0; y < top + h + 5;) {
+          const int next = y + 1 + int(rng() % 40);
+          lines.sweep(kept, got, rule, true, y, next);
+          y = next;
+        }
+        for (int y = 0; y < top + h; ++y) {
+          for (int x = 0; x < left + w; ++x) {
+            ASSERT_EQ(got.at(1, x, y), want.at(1, x, y)) << "trial " << trial << " rule " << int(rule) << " at " << x << "," << y;
+          }
         }
       }
     }
