@@ -494,10 +494,12 @@ TEST(RenderGolden, BatchedDrawingEqualsDrawingShapeByShape) {
     draw(std::move(mask));
     r.endMask();
     {
-      // 150 bars the whole height: more cells than a batch holds.
+      // 150 bars the whole height in two styles (so as cells, not kept
+      // lines): more cells than a batch holds.
       ShapeLayer bars;
       bars.fills.push_back(FillStyle::solid({250, 200, 0, 120}));
-      for (int i = 0; i < 150; ++i) addRect(bars, i * 2 + 0.3, 0, i * 2 + 1.1, kH, 1);
+      bars.fills.push_back(FillStyle::solid({0, 90, 250, 160}));
+      for (int i = 0; i < 150; ++i) addRect(bars, i * 2 + 0.3, 0, i * 2 + 1.1, kH, uint16_t(1 + i % 2));
       draw(std::move(bars));
     }
     ShapeLayer inside;
