@@ -85,6 +85,17 @@ void Paint::buildRamp(const FillStyle& style, const ColorTransform& cx, std::arr
     }
     ramp[size_t(i)] = pixel::premultiply(cx.apply(c));
   }
+  // Stops sharing a ratio: the ramp comes into the first and leaves from
+  // the last, and the entries from the ratio on show the others but the
+  // last, one entry each, as Flash's ramps do.
+  for (size_t k = 0; k + 1 < stops.size();) {
+    size_t end = k + 1;
+    while (end < stops.size() && stops[end].ratio == stops[k].ratio) ++end;
+    for (size_t j = k; j + 1 < end && stops[k].ratio + (j - k) <= 255; ++j) {
+      ramp[stops[k].ratio + (j - k)] = pixel::premultiply(cx.apply(stops[j].color));
+    }
+    k = end;
+  }
 }
 
 void Paint::prepareSolid(uint32_t premultiplied) {

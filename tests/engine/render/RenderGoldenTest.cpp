@@ -7,6 +7,7 @@
 
 #include "GoldenImage.h"
 #include "engine/render/MorphShape.h"
+#include "engine/render/Paint.h"
 #include "engine/render/Pixel.h"
 #include "engine/render/Renderer.h"
 
@@ -180,6 +181,28 @@ TEST(RenderGolden, FocalAndLinearRgbGradients) {
     c.draw(oneLayer(l));
   }
   EXPECT_TRUE(matchesGolden(c.picture(), "gradient_focal_linear_rgb"));
+}
+
+// Stops sharing a ratio, as Flash draws them: the ramp comes into the
+// first and leaves from the last, and the entries from the ratio on show
+// the others but the last, one entry each; at the end of the ramp they
+// stop at its last entry.
+TEST(RenderGolden, StopsSharingARatioTakeOneEntryEachFromIt) {
+  const Rgba black{0, 0, 0, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255},
+      white{255, 255, 255, 255};
+  FillStyle style;
+  style.kind = FillStyle::Kind::LinearGradient;
+  style.stops = {{0, black}, {100, red}, {100, green}, {100, blue}, {200, white}, {254, red}, {254, green}, {254, blue}};
+  std::array<uint32_t, 256> ramp{};
+  Paint::buildRamp(style, ColorTransform{}, ramp);
+  auto at = [&](int i) { return pixel::unpremultiply(ramp[size_t(i)]); };
+  EXPECT_EQ(at(50), (Rgba{127, 0, 0, 255}));  // black into the first stop, red
+  EXPECT_EQ(at(100), red);
+  EXPECT_EQ(at(101), green);
+  EXPECT_EQ(at(102), (Rgba{5, 5, 255, 255}));  // from the last, blue, 2 of 100 towards white
+  EXPECT_EQ(at(199), (Rgba{252, 252, 255, 255}));
+  EXPECT_EQ(at(254), red);
+  EXPECT_EQ(at(255), green);
 }
 
 std::shared_ptr<Bitmap> checker() {
