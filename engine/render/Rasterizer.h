@@ -342,29 +342,7 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
     // A row's marks, a bit per pixel, then a bit per word of marks that
     // has any, so that a wide row with a few marks is read quickly.
     const size_t groups = (words + 63) / 64, markStride = words + groups;
-    // The pixels a row marks, asked for a couple of rows ahead (see
-    // prefetchRow): one hint per cache line's worth of marks.
-    constexpr int kAhead = 2;
-    auto ask = [&](int row) {
-      if constexpr (requires(Sink& s) { s.prefetch(0, 0); }) {
-        if (!sink.prefetching || row >= rb) return;
-        const uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * markStride;
-        uint32_t hints = 0;
-        for (size_t g = 0; g < groups; ++g) {
-          for (uint64_t any = marks[words + g]; any; any &= any - 1) {
-            const size_t k = g * 64 + size_t(__builtin_ctzll(any));
-            for (uint64_t bits = marks[k]; bits; bits &= ~(uint64_t(0xFFFF) << (__builtin_ctzll(bits) & ~15))) {
-              sink.prefetch(c.left + int(k * 64) + (__builtin_ctzll(bits) & ~15), c.top + row);
-              ++hints;
-            }
-          }
-        }
-        m_hints += hints;
-      }
-    };
-    for (int row = ra; row < ra + kAhead; ++row) ask(row);
     for (int row = ra; row < rb; ++row) {
-      ask(row + kAhead);
       uint32_t* d = m_dense.data() + size_t(row - chunkTop) * stride;
       uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * markStride;
       y = c.top + row;

@@ -394,7 +394,6 @@ void Renderer::flushBatch() {
     // one run of bytes.
     const size_t rowsBytes = size_t(bottom - top) * size_t(m_target->width()) * sizeof(uint32_t);
     const bool big = outgrowsCache(*m_target) && m_batchWeight * 64 >= rowsBytes;
-    const bool sparse = outgrowsCache(*m_target) && !big;
     const char* ahead = nullptr;
     const char* aheadEnd = nullptr;
     size_t aheadStep = 0;
@@ -418,9 +417,7 @@ void Renderer::flushBatch() {
       if (big && end < bottom) nextBand(end);
       for (const Batched& b : m_batch) {
         if (big) prefetch(aheadStep);
-        // A sparse batch on a large target asks for its outlines' pixels
-        // itself.
-        ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, sparse};
+        ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, false};
         m_raster.sweep(b.cells, sink, b.rule, m_antiAlias, y, end);
       }
     }
