@@ -566,12 +566,34 @@ Rasterizer::Cells Rasterizer::finish() {
   return c;
 }
 
-size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFrom, int rowTo) {
+size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFrom, int rowTo, uint32_t& repeats) {
+  repeats = 0;
   if (chunk < c.chunkMin || chunk > c.chunkMax) return 0;
   const size_t k = size_t(chunk - c.chunkMin);
-  const Line* line = c.lines + c.chunkStart[k];
+  const Line* begin = c.lines + c.chunkStart[k];
   const Line* end = c.lines + c.chunkStart[k + 1];
-  if (line == end) return 0;
+  if (begin == end) return 0;
+  // A row that only upright lines cross, none of them starting or ending
+  // in it, is covered as the row above it is when the same holds there
+  // (the same lines cross both, each from top to bottom): the sweep
+  // shows that row again instead of cutting and reading it. Rectangles,
+  // the sides of frames and of their strokes are mostly such rows.
+  uint32_t special = 0;
+  for (const Line* line = begin; line != end; ++line) {
+    const int first = std::max(rowFrom, line->rowFrom) - chunkTop, last = std::min(rowTo, line->rowTo) - 1 - chunkTop;
+    if (first > last) continue;
+    if (line->x0 != line->x1) {
+      special |= ((2u << last) - 1) & ~((1u << first) - 1);
+      continue;
+    }
+    const int top = (std::min(line->y0, line->y1) >> kShift) - chunkTop;
+    const int bottom = ((std::max(line->y0, line->y1) - 1) >> kShift) - chunkTop;
+    if (top >= first) special |= 1u << top;
+    if (bottom <= last) special |= 1u << bottom;
+  }
+  const uint32_t range = ((1u << (rowTo - chunkTop)) - 1) & ~((1u << (rowFrom - chunkTop)) - 1);
+  const uint32_t plain = range & ~special;
+  repeats = plain & (plain << 1);
   const int width = c.right - c.left;
   const size_t stride = size_t(width) + 2;
   // Per row: a bit per pixel, then a bit per word of those (see
@@ -581,7 +603,19 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
   if (m_marks.size() < kChunkRows * markStride) m_marks.resize(kChunkRows * markStride, 0);
   uint32_t* dense = m_dense.data();
   uint64_t* marks = m_marks.data();
-  for (; line != end; ++line) {
+  auto add = [&](int r, int ex, int32_t cover, int32_t area) {
+    // Right of the clip covers nothing that shows.
+    if (ex >= width) return;
+    uint32_t* d = dense + size_t(r - chunkTop) * stride;
+    uint64_t* m = marks + size_t(r - chunkTop) * markStride;
+    // The pixel takes cover minus its area share, the pixels right of it
+    // the whole cover: the rest goes one on.
+    d[ex] += uint32_t(cover * 512 - area);
+    d[ex + 1] += uint32_t(area);
+    m[size_t(ex) >> 6] |= uint64_t(1) << (ex & 63);
+    m[words + (size_t(ex) >> 12)] |= uint64_t(1) << ((ex >> 6) & 63);
+  };
+  for (const Line* line = begin; line != end; ++line) {
     int32_t x0 = line->x0, y0 = line->y0, x1 = line->x1, y1 = line->y1;
     int sign = 1;
     if (y0 > y1) {
@@ -589,21 +623,25 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
       std::swap(y0, y1);
       sign = -1;
     }
-    cutRows(x0, y0, x1, y1, sign, std::max(rowFrom, line->rowFrom), std::min(rowTo, line->rowTo),
-            [&](int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-              uint32_t* d = dense + size_t(r - chunkTop) * stride;
-              uint64_t* m = marks + size_t(r - chunkTop) * markStride;
-              cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) {
-                // Right of the clip covers nothing that shows.
-                if (ex >= width) return;
-                // The pixel takes cover minus its area share, the pixels
-                // right of it the whole cover: the rest goes one on.
-                d[ex] += uint32_t(cover * 512 - area);
-                d[ex + 1] += uint32_t(area);
-                m[size_t(ex) >> 6] |= uint64_t(1) << (ex & 63);
-                m[words + (size_t(ex) >> 12)] |= uint64_t(1) << ((ex >> 6) & 63);
-              });
-            });
+    const int first = std::max(rowFrom, line->rowFrom), last = std::min(rowTo, line->rowTo) - 1;
+    if (first > last) continue;
+    if (x0 == x1) {
+      // Upright: a piece in each row that is read, in one column.
+      const int ex = x0 >> kShift;
+      const int32_t twice = 2 * (x0 & (kOne - 1));
+      uint32_t rows = ((2u << (last - chunkTop)) - 1) & ~((1u << (first - chunkTop)) - 1) & ~repeats;
+      for (; rows; rows &= rows - 1) {
+        const int r = chunkTop + __builtin_ctz(rows);
+        const int32_t top = r << kShift;
+        const int32_t cover = sign * (std::min(y1, top + kOne) - std::max(y0, top));
+        add(r, ex, cover, cover * twice);
+      }
+      continue;
+    }
+    // A slanted line's rows are never left out.
+    cutRows(x0, y0, x1, y1, sign, first, last + 1, [&](int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+      cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) { add(r, ex, cover, area); });
+    });
   }
   return words;
 }

@@ -125,8 +125,9 @@ private:
   void sweepLines(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
   // Adds the pieces of chunk `chunk`'s lines in rows [rowFrom, rowTo) to
   // the dense rows (row chunkTop at m_dense[0]); returns the words of
-  // marks per row.
-  size_t accumulate(const Cells& c, int chunk, int chunkTop, int rowFrom, int rowTo);
+  // marks per row. Rows covered as the row above them is are left out
+  // and set in `repeats`, bit r - chunkTop for row r.
+  size_t accumulate(const Cells& c, int chunk, int chunkTop, int rowFrom, int rowTo, uint32_t& repeats);
   template <class Sink> void prefetchRow(const Cells& c, Sink& sink, int row);
   template <class Sink> void sweepSingle(const Cells& c, Sink& sink, FillRule rule, bool antiAlias, int rowFrom, int rowTo);
   // Lines in fixed point go to the cells through a writer, which holds
@@ -184,6 +185,16 @@ private:
   // pixel given one. The sweep leaves both zero again.
   std::vector<uint32_t> m_dense;
   std::vector<uint64_t> m_marks;
+  // What the row read last gave the sink, to give again for the rows
+  // covered as it is: runs (coverage 0, their bytes from `at` in
+  // m_rowBytes) and spans.
+  struct RowOp {
+    int x, n;
+    uint16_t coverage;
+    uint32_t at;
+  };
+  std::vector<RowOp> m_rowOps;
+  std::vector<uint8_t> m_rowBytes;
 
   // Sweep state, indexed by style; kept between sweeps to avoid allocation.
   std::vector<int32_t> m_acc;
@@ -312,40 +323,77 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
   // Chunk by chunk: the lines add every pixel's share of the coverage
   // value to dense rows and mark the pixels they touch; a row is then
   // read from mark to mark with a running sum, which is the value the
-  // cells of a sorted row would give, without sorting anything.
+  // cells of a sorted row would give, without sorting anything. What a
+  // row gives the sink is kept when the next row is covered the same, and
+  // given again for it.
   constexpr bool kRuns = requires(Sink& s, const uint8_t* cov) { s.run(0, 0, cov, 1, uint16_t(1)); };
   constexpr int kRunMax = 64;
   const int width = c.right - c.left;
   const size_t stride = size_t(width) + 2;
+  // A row gives at most a run or a span per pixel and a span at its end.
+  if (m_rowOps.size() < size_t(width) + 1) m_rowOps.resize(size_t(width) + 1);
+  if (m_rowBytes.size() < size_t(width)) m_rowBytes.resize(size_t(width));
+  RowOp* ops = m_rowOps.data();
+  uint8_t* bytes = m_rowBytes.data();
+  size_t opCount = 0, byteCount = 0;
+  bool keeping = false;
   uint8_t run[kRunMax];
   int runX = 0, runN = 0, y = 0;
+  auto giveRun = [&](int x, const uint8_t* cov, int n) {
+    if constexpr (kRuns) {
+      sink.run(x, y, cov, n, uint16_t(1));
+    } else {
+      for (int i = 0; i < n; ++i) {
+        StyleCoverage sc{1, cov[i]};
+        sink.pixel(x + i, y, &sc, 1);
+      }
+    }
+  };
+  auto giveSpan = [&](int x0, int x1, uint16_t cov) {
+    StyleCoverage sc{1, cov};
+    sink.span(x0, x1, y, &sc, 1);
+  };
   auto endRun = [&] {
     if (runN > 0) {
-      if constexpr (kRuns) {
-        sink.run(runX, y, run, runN, uint16_t(1));
-      } else {
-        for (int i = 0; i < runN; ++i) {
-          StyleCoverage sc{1, run[i]};
-          sink.pixel(runX + i, y, &sc, 1);
-        }
+      giveRun(runX, run, runN);
+      if (keeping) {
+        ops[opCount++] = {runX, runN, 0, uint32_t(byteCount)};
+        std::copy(run, run + runN, bytes + byteCount);
+        byteCount += size_t(runN);
       }
       runN = 0;
     }
+  };
+  auto span = [&](int x0, int x1, uint16_t cov) {
+    endRun();
+    giveSpan(x0, x1, cov);
+    if (keeping) ops[opCount++] = {x0, x1 - x0, cov, 0};
   };
   auto value = [](uint32_t v) { return int64_t(int32_t(v)); };
   const int chunkFrom = (c.top + rowFrom) >> kChunkShift, chunkTo = (c.top + rowTo - 1) >> kChunkShift;
   for (int chunk = chunkFrom; chunk <= chunkTo; ++chunk) {
     const int chunkTop = (chunk << kChunkShift) - c.top;
     const int ra = std::max(rowFrom, chunkTop), rb = std::min(rowTo, chunkTop + kChunkRows);
-    const size_t words = accumulate(c, chunk, chunkTop, ra, rb);
+    uint32_t repeats = 0;
+    const size_t words = accumulate(c, chunk, chunkTop, ra, rb, repeats);
     if (words == 0) continue;
     // A row's marks, a bit per pixel, then a bit per word of marks that
     // has any, so that a wide row with a few marks is read quickly.
     const size_t groups = (words + 63) / 64, markStride = words + groups;
     for (int row = ra; row < rb; ++row) {
+      y = c.top + row;
+      if ((repeats >> (row - chunkTop)) & 1) {
+        for (size_t i = 0; i < opCount; ++i) {
+          const RowOp& op = ops[i];
+          if (op.coverage) giveSpan(op.x, op.x + op.n, op.coverage);
+          else giveRun(op.x, bytes + op.at, op.n);
+        }
+        continue;
+      }
+      keeping = (repeats >> (row + 1 - chunkTop)) & 1;
+      opCount = byteCount = 0;
       uint32_t* d = m_dense.data() + size_t(row - chunkTop) * stride;
       uint64_t* marks = m_marks.data() + size_t(row - chunkTop) * markStride;
-      y = c.top + row;
       uint32_t sum = 0;
       int from = 0;  // pixels [from, x) before the next mark share `sum`
       for (size_t g = 0; g < groups; ++g) {
@@ -359,11 +407,7 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
             const int x = int(k * 64) + __builtin_ctzll(bits);
             bits &= bits - 1;
             if (x > from && sum != 0) {
-              if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
-                endRun();
-                StyleCoverage sc{1, cov};
-                sink.span(c.left + from, c.left + x, y, &sc, 1);
-              }
+              if (uint16_t cov = coverage(value(sum), rule, antiAlias)) span(c.left + from, c.left + x, cov);
             }
             sum += d[x];
             d[x] = 0;
@@ -382,11 +426,7 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
       }
       // Paths cut by the right edge of the clip leave cover behind.
       if (sum != 0 && from < width) {
-        if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
-          endRun();
-          StyleCoverage sc{1, cov};
-          sink.span(c.left + from, c.right, y, &sc, 1);
-        }
+        if (uint16_t cov = coverage(value(sum), rule, antiAlias)) span(c.left + from, c.right, cov);
       }
       endRun();
     }

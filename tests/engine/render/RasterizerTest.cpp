@@ -27,6 +27,15 @@ struct CoverageGrid {
   }
 };
 
+// A grid that also takes neighbouring edge pixels as runs.
+struct RunGrid : CoverageGrid {
+  using CoverageGrid::CoverageGrid;
+  bool takesRuns = true;
+  void run(int x, int y, const uint8_t* coverage, int n, uint16_t style) {
+    for (int i = 0; i < n; ++i) at(style, x + i, y) += coverage[i];
+  }
+};
+
 void addPolygon(Rasterizer& r, const std::vector<Point>& pts, uint16_t style) { r.addPolygon(pts.data(), pts.size(), style); }
 
 CoverageGrid sweepPolygons(int w, int h, const std::vector<std::vector<Point>>& polys, FillRule rule, bool aa = true) {
@@ -152,13 +161,30 @@ TEST(Rasterizer, KeptLinesGiveTheCellsCoverage) {
         const double x = u(rng) < 0.1 ? left + w : left - 20 + u(rng) * (w + 40);
         return Point{x, top - 20 + u(rng) * (h + 40)};
       };
-      for (int poly = 0; poly < 4; ++poly) {
-        const int n = 3 + int(rng() % 5);
+      // Whole or quarter pixels, so that upright sides start and end on
+      // row boundaries and inside rows.
+      auto snap = [&](double v) { return u(rng) < 0.5 ? std::round(v) : std::round(v * 4) / 4; };
+      // A third of the trials have upright and level sides only.
+      for (int poly = trial % 3 == 0 ? 4 : 0; poly < 6; ++poly) {
         std::vector<Point> pts;
-        for (int i = 0; i < n; ++i) pts.push_back(point());
+        if (poly < 4) {
+          const int n = 3 + int(rng() % 5);
+          for (int i = 0; i < n; ++i) pts.push_back(point());
+        } else {
+          // Rectangles and L shapes: the rows that only upright sides
+          // cross, which the sweep gives again from the row above.
+          const Point a = point(), b = point();
+          const double x0 = snap(std::min(a.x, b.x)), x1 = snap(std::max(a.x, b.x));
+          const double y0 = snap(std::min(a.y, b.y)), y1 = snap(std::max(a.y, b.y));
+          const double xm = snap((x0 + x1) / 2), ym = snap((y0 + y1) / 2);
+          if (poly == 4) pts = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+          else pts = {{x0, y0}, {xm, y0}, {xm, ym}, {x1, ym}, {x1, y1}, {x0, y1}};
+          if (trial % 2) std::reverse(pts.begin(), pts.end());
+        }
+        const int n = int(pts.size());
         for (int i = 0; i < n; ++i) {
           const Point a = pts[size_t(i)], b = pts[size_t((i + 1) % n)];
-          if (i % 3 == 2) {
+          if (poly < 4 && i % 3 == 2) {
             const Point c = point();
             lines.addQuad(a, c, b, 0.1, 0, 1);
             cells.addQuad(a, c, b, 0.1, 0, 1);
@@ -172,12 +198,17 @@ TEST(Rasterizer, KeptLinesGiveTheCellsCoverage) {
       ASSERT_TRUE(kept.byLines);
       ASSERT_FALSE(sorted.byLines);
       for (FillRule rule : {FillRule::NonZero, FillRule::EvenOdd}) {
-        CoverageGrid want(left + w, top + h, 2), got(left + w, top + h, 1);
+        CoverageGrid want(left + w, top + h, 2);
+        RunGrid got(left + w, top + h, 1);
+        // Half the time the edge pixels come pixel by pixel, as a sink
+        // without runs takes them.
+        got.takesRuns = trial % 4 < 2;
         cells.sweep(sorted, want, rule, true, 0, top + h);
         // Pieces of 1 to 40 rows, from above the clip to below it.
         for (int y = 0; y < top + h + 5;) {
           const int next = y + 1 + int(rng() % 40);
-          lines.sweep(kept, got, rule, true, y, next);
+          if (got.takesRuns) lines.sweep(kept, got, rule, true, y, next);
+          else lines.sweep(kept, static_cast<CoverageGrid&>(got), rule, true, y, next);
           y = next;
         }
         for (int y = 0; y < top + h; ++y) {
