@@ -162,19 +162,33 @@ LUMORA_AVX2 int overAvx2(uint32_t* d, const uint32_t* src, int n) {
   return i;
 }
 
-LUMORA_AVX2 int overConstantMaskedAvx2(uint32_t* d, const uint8_t* coverage, int n, uint32_t s) {
+LUMORA_AVX2 inline void overConstantMasked8(uint32_t* d, const uint8_t* coverage, __m256i s16) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(s)), zero);
+  // Pixels 0-3 in the low half, 4-7 in the high half, as loaded.
+  const __m128i pairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)),
+                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
+  const __m256i k = _mm256_set_m128i(_mm_unpackhi_epi16(pairs, pairs), _mm_unpacklo_epi16(pairs, pairs));
+  const __m256i src =
+      _mm256_packus_epi16(scale16x(s16, _mm256_unpacklo_epi8(k, zero)), scale16x(s16, _mm256_unpackhi_epi8(k, zero)));
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), over8(src, v));
+}
+
+LUMORA_AVX2 int overConstantMaskedAvx2(uint32_t* d, const uint8_t* coverage, int n, uint32_t s) {
+  const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(s)), _mm256_setzero_si256());
   int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    // Pixels 0-3 in the low half, 4-7 in the high half, as loaded.
-    const __m128i pairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)),
-                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)));
-    const __m256i k = _mm256_set_m128i(_mm_unpackhi_epi16(pairs, pairs), _mm_unpacklo_epi16(pairs, pairs));
-    const __m256i src =
-        _mm256_packus_epi16(scale16x(s16, _mm256_unpacklo_epi8(k, zero)), scale16x(s16, _mm256_unpackhi_epi8(k, zero)));
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), over8(src, v));
+  for (; i + 8 <= n; i += 8) overConstantMasked8(d + i, coverage + i, s16);
+  if (i < n) {
+    // The last few pixels through a copy of eight: edge pixels come a
+    // few at a time, and one pass beats a plain loop over them.
+    uint32_t px[8];
+    uint8_t cov[8] = {};
+    const size_t rest = size_t(n - i);
+    std::memcpy(px, d + i, rest * sizeof(uint32_t));
+    std::memcpy(cov, coverage + i, rest);
+    overConstantMasked8(px, cov, s16);
+    std::memcpy(d + i, px, rest * sizeof(uint32_t));
+    i = n;
   }
   return i;
 }

@@ -106,7 +106,14 @@ public:
   // soon, given when the sink's bool `prefetching` is set; and
   // void run(int x, int y, const uint8_t* coverage, int n, uint16_t style),
   // neighbouring edge pixels of one style at once (coverage never 0),
-  // which a shape of one style then gets instead of pixel() one by one.
+  // which a shape of one style then gets instead of pixel() one by one;
+  // with the sink's int `joinSpans` above 0, such a run may also hold
+  // spans of up to that many pixels and gaps (coverage 0) between its
+  // edge pixels. Rows that repeat the row above go to
+  // void spans(int x0, int x1, int y0, int y1, const StyleCoverage*, int n)
+  // and void runs(int x, int y0, int y1, const uint8_t*, int n, uint16_t
+  // style), the same span or run in rows [y0, y1), where the sink has
+  // them.
   template <class Sink> void sweep(Sink& sink, FillRule rule, bool antiAlias) {
     const Cells c = finish();
     sweep(c, sink, rule, antiAlias, c.top + c.rowMin, c.top + c.rowMax + 1);
@@ -354,6 +361,7 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
     sink.span(x0, x1, y, &sc, 1);
   };
   auto endRun = [&] {
+    while (runN > 0 && run[runN - 1] == 0) --runN;
     if (runN > 0) {
       giveRun(runX, run, runN);
       if (keeping) {
@@ -364,10 +372,21 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
       runN = 0;
     }
   };
+  // A sink that blends a run about as fast as a span may take short
+  // spans, and short gaps, inside the run they cut.
+  int joins = 0;
+  if constexpr (requires(Sink& s) { int(s.joinSpans); }) joins = kRuns ? sink.joinSpans : 0;
   auto span = [&](int x0, int x1, uint16_t cov) {
+    const int n = x1 - x0;
+    if (n <= joins && runN > 0 && x0 == runX + runN && runN + n <= kRunMax) {
+      std::fill(run + runN, run + runN + n, uint8_t(cov));
+      runN += n;
+      return;
+    }
     endRun();
+    if (cov == 0) return;
     giveSpan(x0, x1, cov);
-    if (keeping) ops[opCount++] = {x0, x1 - x0, cov, 0};
+    if (keeping) ops[opCount++] = {x0, n, cov, 0};
   };
   auto value = [](uint32_t v) { return int64_t(int32_t(v)); };
   const int chunkFrom = (c.top + rowFrom) >> kChunkShift, chunkTo = (c.top + rowTo - 1) >> kChunkShift;
@@ -383,11 +402,26 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
     for (int row = ra; row < rb; ++row) {
       y = c.top + row;
       if ((repeats >> (row - chunkTop)) & 1) {
+        // This row and the next `rows` - 1 are covered as the row kept.
+        const int rows = __builtin_ctz(~(repeats >> (row - chunkTop)));
         for (size_t i = 0; i < opCount; ++i) {
           const RowOp& op = ops[i];
-          if (op.coverage) giveSpan(op.x, op.x + op.n, op.coverage);
-          else giveRun(op.x, bytes + op.at, op.n);
+          if (op.coverage) {
+            const StyleCoverage sc{1, op.coverage};
+            if constexpr (requires { sink.spans(0, 1, 0, 1, &sc, 1); }) {
+              sink.spans(op.x, op.x + op.n, y, y + rows, &sc, 1);
+            } else {
+              for (int k = 0; k < rows; ++k) sink.span(op.x, op.x + op.n, y + k, &sc, 1);
+            }
+          } else if constexpr (requires(const uint8_t* cov) { sink.runs(0, 0, 1, cov, 1, uint16_t(1)); }) {
+            sink.runs(op.x, y, y + rows, bytes + op.at, op.n, uint16_t(1));
+          } else {
+            const int y0 = y;
+            for (; y < y0 + rows; ++y) giveRun(op.x, bytes + op.at, op.n);
+            y = y0;
+          }
         }
+        row += rows - 1;
         continue;
       }
       keeping = (repeats >> (row + 1 - chunkTop)) & 1;
@@ -406,12 +440,11 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
           do {
             const int x = int(k * 64) + __builtin_ctzll(bits);
             bits &= bits - 1;
-            if (x > from && sum != 0) {
-              if (uint16_t cov = coverage(value(sum), rule, antiAlias)) span(c.left + from, c.left + x, cov);
-            }
+            if (x > from) span(c.left + from, c.left + x, sum != 0 ? coverage(value(sum), rule, antiAlias) : 0);
             sum += d[x];
             d[x] = 0;
-            if (uint16_t cov = coverage(value(sum), rule, antiAlias)) {
+            const uint16_t cov = coverage(value(sum), rule, antiAlias);
+            if (cov != 0 || (runN > 0 && joins > 0)) {
               if (runN == kRunMax || (runN > 0 && c.left + x != runX + runN)) endRun();
               if (runN == 0) runX = c.left + x;
               run[runN++] = uint8_t(cov);

@@ -36,6 +36,10 @@ struct ColorSink {
   uint32_t* buffer;
   const uint8_t* mask;  // one byte per frame buffer pixel, or null
   bool prefetching;     // the target is too big to stay in the cache
+  // A plain colour blends a run of edge pixels about as fast as a span:
+  // short spans and gaps between edge pixels go with them, one call for
+  // a narrow shape's row instead of one for every piece of it.
+  int joinSpans = !mask && paints[1].isSolid() ? 16 : 0;
 
   uint32_t mixed(int x, int y, const StyleCoverage* list, int n) const {
     if (n == 1) {
@@ -70,8 +74,8 @@ struct ColorSink {
     const Paint& p = paints[style];
     if (p.isSolid() && !mask) {
       uint32_t* d = fb.row(y) + x;
-      // A call costs more than a few pixels.
-      if (n < 8) {
+      // A call costs more than a pixel or two.
+      if (n < 3) {
         for (int i = 0; i < n; ++i) d[i] = pixel::over(pixel::scale(p.color(), coverage[i]), d[i]);
       } else {
         blend::overConstantMasked(d, coverage, n, p.color());
@@ -81,6 +85,40 @@ struct ColorSink {
     for (int i = 0; i < n; ++i) {
       const StyleCoverage sc{style, coverage[i]};
       pixel(x + i, y, &sc, 1);
+    }
+  }
+
+  // The same run in rows [y0, y1): a plain colour is scaled by each
+  // coverage once, and only laid over the rows.
+  void runs(int x, int y0, int y1, const uint8_t* coverage, int n, uint16_t style) {
+    const Paint& p = paints[style];
+    if (!p.isSolid() || mask) {
+      for (int y = y0; y < y1; ++y) run(x, y, coverage, n, style);
+      return;
+    }
+    for (int i = 0; i < n; ++i) buffer[i] = pixel::scale(p.color(), coverage[i]);
+    for (int y = y0; y < y1; ++y) {
+      uint32_t* d = fb.row(y) + x;
+      if (n < 4) {
+        for (int i = 0; i < n; ++i) d[i] = pixel::over(buffer[i], d[i]);
+      } else {
+        blend::over(d, buffer, n);
+      }
+    }
+  }
+
+  // The same span in rows [y0, y1).
+  void spans(int x0, int x1, int y0, int y1, const StyleCoverage* list, int n) {
+    const Paint& p = paints[list[0].style];
+    if (n != 1 || !p.isSolid() || mask) {
+      for (int y = y0; y < y1; ++y) span(x0, x1, y, list, n);
+      return;
+    }
+    const uint32_t cov = list[0].coverage;
+    const uint32_t c = cov == 255 ? p.color() : pixel::scale(p.color(), cov);
+    for (int y = y0; y < y1; ++y) {
+      if (cov == 255 && p.opaque()) blend::fill(fb.row(y) + x0, x1 - x0, c);
+      else blend::overConstant(fb.row(y) + x0, x1 - x0, c);
     }
   }
 

@@ -457,6 +457,74 @@ TEST(RenderGolden, LowQualityHasNoPartialPixels) {
 // two fills, gradients, a stroke, a bitmap whose shape is gone before the
 // picture is finished, a mask in the middle, and a shape with more cells
 // than a batch holds, which is drawn at once.
+// Plain colours take shortcuts: the rows that repeat the row above are
+// blended all at once, short spans and gaps go inside the runs of edge
+// pixels around them, opaque spans are stored. Under a mask that lets
+// everything through, every pixel goes the plain way, one at a time; the
+// two pictures must be the same.
+TEST(RenderGolden, PlainColourShortcutsEqualDrawingPixelByPixel) {
+  constexpr int kW = 260, kH = 200;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> u(0, 1);
+  std::vector<Shape> scene;
+  for (int i = 0; i < 80; ++i) {
+    ShapeLayer l;
+    const uint8_t alpha = i % 3 == 0 ? 255 : uint8_t(40 + rng() % 200);
+    l.fills.push_back(FillStyle::solid({uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), alpha}));
+    // On whole pixels, on quarters, or anywhere.
+    auto at = [&](double v) { return i % 3 == 1 ? std::round(v) : i % 3 == 2 ? std::round(v * 4) / 4 : v; };
+    const double x = at(u(rng) * kW), y = at(u(rng) * kH), w = at(1 + u(rng) * 70), h = at(1 + u(rng) * 70);
+    uint16_t ls = 0;
+    if (i % 2 == 0) {
+      LineStyle line;
+      line.width = i % 4 == 0 ? 0 : uint32_t(20 + rng() % 80);  // hairlines and up to 5 px
+      line.color = {uint8_t(rng()), 0, uint8_t(rng()), uint8_t(i % 8 == 0 ? 255 : 150)};
+      line.join = i % 8 == 2 ? JoinStyle::Miter : JoinStyle::Round;
+      l.lines.push_back(line);
+      ls = 1;
+    }
+    switch (i % 5) {
+      case 0:
+        addCircle(l, x, y, w / 2, 1, ls);
+        break;
+      case 1:
+        // A comb: narrow teeth and gaps, as the rows of text have.
+        for (int k = 0; k < 8; ++k) {
+          const double tx = x + k * (2 + u(rng) * 8);
+          addPolygon(l, {{tx, y}, {tx + 0.5 + u(rng) * 3, y}, {tx + 1, y + h}, {tx, y + h}}, 1, ls);
+        }
+        break;
+      default:
+        addPolygon(l, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, 1, ls);
+        break;
+    }
+    scene.push_back(oneLayer(std::move(l)));
+  }
+  Canvas plain(kW, kH, 0xFF336699), masked(kW, kH, 0xFF336699);
+  ShapeLayer everything;
+  everything.fills.push_back(FillStyle::solid({0, 0, 0, 255}));
+  addRect(everything, 0, 0, kW, kH, 1);
+  masked.renderer.beginMask();
+  masked.draw(oneLayer(everything));
+  masked.renderer.endMask();
+  for (const Shape& s : scene) {
+    plain.draw(s);
+    masked.draw(s);
+  }
+  masked.renderer.popMask();
+  const FrameBuffer& a = plain.picture();
+  const FrameBuffer& b = masked.picture();
+  int differing = 0, drawn = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      differing += a.pixel(x, y) != b.pixel(x, y);
+      drawn += a.pixel(x, y) != 0xFF336699;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(drawn, kW * kH / 2);
+}
+
 TEST(RenderGolden, BatchedDrawingEqualsDrawingShapeByShape) {
   constexpr int kW = 300, kH = 1200;  // several bands of rows
   auto scene = [&](Renderer& r, FrameBuffer& fb, const std::function<void()>& after) {
