@@ -603,11 +603,8 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
   if (m_marks.size() < kChunkRows * markStride) m_marks.resize(kChunkRows * markStride, 0);
   uint32_t* dense = m_dense.data();
   uint64_t* marks = m_marks.data();
-  auto add = [&](int r, int ex, int32_t cover, int32_t area) {
-    // Right of the clip covers nothing that shows.
-    if (ex >= width) return;
-    uint32_t* d = dense + size_t(r - chunkTop) * stride;
-    uint64_t* m = marks + size_t(r - chunkTop) * markStride;
+  // Adds a piece's cover and area in column ex of a row (d, m).
+  auto add = [words](uint32_t* d, uint64_t* m, int ex, int32_t cover, int32_t area) {
     // The pixel takes cover minus its area share, the pixels right of it
     // the whole cover: the rest goes one on.
     d[ex] += uint32_t(cover * 512 - area);
@@ -626,21 +623,33 @@ size_t Rasterizer::accumulate(const Cells& c, int chunk, int chunkTop, int rowFr
     const int first = std::max(rowFrom, line->rowFrom), last = std::min(rowTo, line->rowTo) - 1;
     if (first > last) continue;
     if (x0 == x1) {
-      // Upright: a piece in each row that is read, in one column.
+      // Upright: a piece in each row that is read, in one column. Right
+      // of the clip covers nothing that shows.
       const int ex = x0 >> kShift;
+      if (ex >= width) continue;
       const int32_t twice = 2 * (x0 & (kOne - 1));
       uint32_t rows = ((2u << (last - chunkTop)) - 1) & ~((1u << (first - chunkTop)) - 1) & ~repeats;
       for (; rows; rows &= rows - 1) {
-        const int r = chunkTop + __builtin_ctz(rows);
-        const int32_t top = r << kShift;
+        const int k = __builtin_ctz(rows);
+        const int32_t top = (chunkTop + k) << kShift;
         const int32_t cover = sign * (std::min(y1, top + kOne) - std::max(y0, top));
-        add(r, ex, cover, cover * twice);
+        add(dense + size_t(k) * stride, marks + size_t(k) * markStride, ex, cover, cover * twice);
       }
       continue;
     }
-    // A slanted line's rows are never left out.
+    // A slanted line's rows are never left out. Only a line that reaches
+    // the clip's right side has pieces to drop there.
+    const bool reachesRight = std::max(x0, x1) >= (width << kShift);
     cutRows(x0, y0, x1, y1, sign, first, last + 1, [&](int r, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-      cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) { add(r, ex, cover, area); });
+      uint32_t* d = dense + size_t(r - chunkTop) * stride;
+      uint64_t* m = marks + size_t(r - chunkTop) * markStride;
+      if (reachesRight) {
+        cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) {
+          if (ex < width) add(d, m, ex, cover, area);
+        });
+      } else {
+        cutRow(xa, ya, xb, yb, [&](int ex, int32_t cover, int32_t area) { add(d, m, ex, cover, area); });
+      }
     });
   }
   return words;
