@@ -162,32 +162,36 @@ LUMORA_AVX2 int overAvx2(uint32_t* d, const uint32_t* src, int n) {
   return i;
 }
 
-LUMORA_AVX2 inline void overConstantMasked8(uint32_t* d, const uint8_t* coverage, __m256i s16) {
+// Eight pixels, their coverage in the low eight bytes of `coverage`.
+LUMORA_AVX2 inline __m256i overConstantMasked8(__m256i d, __m128i coverage, __m256i s16) {
   const __m256i zero = _mm256_setzero_si256();
   // Pixels 0-3 in the low half, 4-7 in the high half, as loaded.
-  const __m128i pairs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)),
-                                          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage)));
+  const __m128i pairs = _mm_unpacklo_epi8(coverage, coverage);
   const __m256i k = _mm256_set_m128i(_mm_unpackhi_epi16(pairs, pairs), _mm_unpacklo_epi16(pairs, pairs));
   const __m256i src =
       _mm256_packus_epi16(scale16x(s16, _mm256_unpacklo_epi8(k, zero)), scale16x(s16, _mm256_unpackhi_epi8(k, zero)));
-  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), over8(src, v));
+  return over8(src, d);
 }
 
 LUMORA_AVX2 int overConstantMaskedAvx2(uint32_t* d, const uint8_t* coverage, int n, uint32_t s) {
   const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int32_t(s)), _mm256_setzero_si256());
   int i = 0;
-  for (; i + 8 <= n; i += 8) overConstantMasked8(d + i, coverage + i, s16);
+  for (; i + 8 <= n; i += 8) {
+    __m256i* p = reinterpret_cast<__m256i*>(d + i);
+    const __m128i k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i));
+    _mm256_storeu_si256(p, overConstantMasked8(_mm256_loadu_si256(p), k, s16));
+  }
   if (i < n) {
-    // The last few pixels through a copy of eight: edge pixels come a
-    // few at a time, and one pass beats a plain loop over them.
-    uint32_t px[8];
-    uint8_t cov[8] = {};
-    const size_t rest = size_t(n - i);
-    std::memcpy(px, d + i, rest * sizeof(uint32_t));
-    std::memcpy(cov, coverage + i, rest);
-    overConstantMasked8(px, cov, s16);
-    std::memcpy(d + i, px, rest * sizeof(uint32_t));
+    // The last few pixels in one pass too, loaded and stored through a
+    // lane mask (edge pixels come a few at a time); their coverage is
+    // gathered in a register, not copied through memory.
+    const int rest = n - i;
+    uint64_t k = 0;
+    for (int j = 0; j < rest; ++j) k |= uint64_t(coverage[i + j]) << (8 * j);
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    int* p = reinterpret_cast<int*>(d + i);
+    const __m256i v = _mm256_maskload_epi32(p, lanes);
+    _mm256_maskstore_epi32(p, lanes, overConstantMasked8(v, _mm_cvtsi64_si128(int64_t(k)), s16));
     i = n;
   }
   return i;
