@@ -455,6 +455,8 @@ void Renderer::flushBatch() {
       if (big && end < bottom) nextBand(end);
       for (const Batched& b : m_batch) {
         if (big) prefetch(aheadStep);
+        // Most shapes of a frame of small ones miss most bands.
+        if (b.cells.top + b.cells.rowMax < y || b.cells.top + b.cells.rowMin >= end) continue;
         ColorSink sink{*m_target, m_batchPaints.data() + b.paintsAt, m_span.data(), b.mask, false};
         m_raster.sweep(b.cells, sink, b.rule, m_antiAlias, y, end);
       }
