@@ -524,11 +524,15 @@ void Rasterizer::bucketRows() {
   for (size_t r = 0; r < rows; ++r) sortCells(m_cells.data() + m_rowStart[r], m_rowStart[r + 1] - m_rowStart[r]);
 }
 
-void Rasterizer::bucketChunks() {
+const Rasterizer::Line* Rasterizer::bucketChunks() {
   // A counting sort on the chunk; the lines of a chunk may come in any
-  // order.
+  // order. A small shape, in one chunk, is in order as made.
   const int first = (m_top + m_rowMin) >> kChunkShift, last = (m_top + m_rowMax) >> kChunkShift;
   const size_t chunks = size_t(last - first + 1);
+  if (chunks == 1) {
+    m_chunkStart.assign({0, uint32_t(m_made1.size())});
+    return m_made1.data();
+  }
   m_chunkStart.assign(chunks + 1, 0);
   auto chunk = [&](const Line& l) { return size_t(((m_top + l.rowFrom) >> kChunkShift) - first); };
   for (const Line& l : m_made1) ++m_chunkStart[chunk(l) + 1];
@@ -537,6 +541,7 @@ void Rasterizer::bucketChunks() {
   for (const Line& l : m_made1) m_lines[m_chunkStart[chunk(l)]++] = l;
   for (size_t k = chunks; k > 0; --k) m_chunkStart[k] = m_chunkStart[k - 1];
   m_chunkStart[0] = 0;
+  return m_lines.data();
 }
 
 Rasterizer::Cells Rasterizer::finish() {
@@ -551,8 +556,7 @@ Rasterizer::Cells Rasterizer::finish() {
   c.rowMin = m_rowMin;
   c.rowMax = m_rowMax;
   if (m_keepLines) {
-    bucketChunks();
-    c.lines = m_lines.data();
+    c.lines = bucketChunks();
     c.chunkStart = m_chunkStart.data();
     c.chunkMin = (m_top + m_rowMin) >> kChunkShift;
     c.chunkMax = (m_top + m_rowMax) >> kChunkShift;

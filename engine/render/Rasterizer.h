@@ -154,7 +154,8 @@ private:
   void keepLine(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
   void flush();
   void bucketRows();
-  void bucketChunks();
+  // Puts the lines in order of chunk, and returns where they are.
+  const Line* bucketChunks();
 
   int m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
   int m_styleCount = 0;
