@@ -68,6 +68,38 @@ int overConstantSse2(uint32_t* d, int n, uint32_t s) {
   return i;
 }
 
+// Up to four pixels of src over the same pixels of each of `rows` rows:
+// the source is widened once, each row loaded and stored in one go.
+void overRowsSse2(uint32_t* d, size_t stride, int rows, const uint32_t* src, int n) {
+  uint32_t four[4] = {};
+  std::memcpy(four, src, size_t(n) * sizeof(uint32_t));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(four));
+  const __m128i kLo = inverseAlpha16(_mm_unpacklo_epi8(s, zero)), kHi = inverseAlpha16(_mm_unpackhi_epi8(s, zero));
+  for (int r = 0; r < rows; ++r, d += stride) {
+    __m128i v;
+    if (n == 4) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+    } else if (n >= 2) {
+      v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+      if (n == 3) v = _mm_unpacklo_epi64(v, _mm_cvtsi32_si128(int(d[2])));
+    } else {
+      v = _mm_cvtsi32_si128(int(d[0]));
+    }
+    const __m128i lo = scale16(_mm_unpacklo_epi8(v, zero), kLo);
+    const __m128i hi = n > 2 ? scale16(_mm_unpackhi_epi8(v, zero), kHi) : zero;
+    const __m128i out = _mm_add_epi8(s, _mm_packus_epi16(lo, hi));
+    if (n == 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+    } else if (n >= 2) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+      if (n == 3) d[2] = uint32_t(_mm_cvtsi128_si32(_mm_unpackhi_epi64(out, out)));
+    } else {
+      d[0] = uint32_t(_mm_cvtsi128_si32(out));
+    }
+  }
+}
+
 int overSse2(uint32_t* d, const uint32_t* src, int n) {
   int i = 0;
   for (; i + 4 <= n; i += 4) {
@@ -265,6 +297,17 @@ void over(uint32_t* d, const uint32_t* src, int n) {
   if (g_loops >= Loops::Sse2) i += overSse2(d + i, src + i, n - i);
 #endif
   for (; i < n; ++i) d[i] = pixel::over(src[i], d[i]);
+}
+
+void overRows(uint32_t* d, size_t stride, int rows, const uint32_t* src, int n) {
+  // Plain: over(d + r * stride, src, n) for each row r.
+#ifdef LUMORA_RENDER_SSE2
+  if (g_loops >= Loops::Sse2 && n <= 4) {
+    if (n > 0) overRowsSse2(d, stride, rows, src, n);
+    return;
+  }
+#endif
+  for (int r = 0; r < rows; ++r, d += stride) over(d, src, n);
 }
 
 void overCoverage(uint32_t* d, const uint32_t* src, int n, uint32_t coverage) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Span compositing of premultiplied pixels, the inner loops of drawing.
@@ -14,6 +15,9 @@ void fill(uint32_t* d, int n, uint32_t s);
 void overConstant(uint32_t* d, int n, uint32_t s);
 // d = src + d * (255 - alpha(src)) / 255, pixel by pixel.
 void over(uint32_t* d, const uint32_t* src, int n);
+// over() of the same n source pixels onto each of `rows` rows of d,
+// `stride` pixels apart.
+void overRows(uint32_t* d, size_t stride, int rows, const uint32_t* src, int n);
 // As over(), with src first scaled by coverage 0..255.
 void overCoverage(uint32_t* d, const uint32_t* src, int n, uint32_t coverage);
 // d = s' + d * (255 - alpha(s')) / 255 with s' = s scaled by coverage[i]:

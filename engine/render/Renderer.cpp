@@ -97,14 +97,7 @@ struct ColorSink {
       return;
     }
     for (int i = 0; i < n; ++i) buffer[i] = pixel::scale(p.color(), coverage[i]);
-    for (int y = y0; y < y1; ++y) {
-      uint32_t* d = fb.row(y) + x;
-      if (n < 4) {
-        for (int i = 0; i < n; ++i) d[i] = pixel::over(buffer[i], d[i]);
-      } else {
-        blend::over(d, buffer, n);
-      }
-    }
+    blend::overRows(fb.row(y0) + x, size_t(fb.width()), y1 - y0, buffer, n);
   }
 
   // The same span in rows [y0, y1).

@@ -64,6 +64,20 @@ TEST(Blend, EveryLoopWidthMatchesThePlainFormulas) {
           want[size_t(offset + i)] = pixel::blend(s, d[size_t(offset + i)], masks[size_t(offset + i)]);
         }
         EXPECT_EQ(got, want) << "overConstantMasked, loops " << int(l) << ", n " << n;
+
+        // Three rows with pixels between them that must stay as they are.
+        const size_t stride = size_t(n + offset + 2);
+        std::vector<uint32_t> rows(3 * stride);
+        for (auto& p : rows) p = randomPixel(rng);
+        std::vector<uint32_t> gotRows = rows, wantRows = rows;
+        blend::overRows(gotRows.data() + offset, stride, 3, src.data() + offset, n);
+        for (size_t r = 0; r < 3; ++r) {
+          for (int i = 0; i < n; ++i) {
+            const size_t at = r * stride + size_t(offset + i);
+            wantRows[at] = pixel::over(src[size_t(offset + i)], rows[at]);
+          }
+        }
+        EXPECT_EQ(gotRows, wantRows) << "overRows, loops " << int(l) << ", n " << n;
       }
     }
   }
