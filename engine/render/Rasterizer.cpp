@@ -1,5 +1,6 @@
 #include "engine/render/Rasterizer.h"
 
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -294,14 +295,16 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
   // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
   // small curves, the most common, need no root for that.
   const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
+  // (Compared as |dd|^2 against multiples of 16 tolerance^2: a division
+  // would hold up every curve.)
   const double tol = std::max(tolerance, 0.01);
-  const double bend = (ddx * ddx + ddy * ddy) / (16 * tol * tol);
+  const double bend2 = ddx * ddx + ddy * ddy, unit = 16 * tol * tol;
   int n = 1;
-  if (bend > 256) {
-    const double segs = std::ceil(std::sqrt(std::sqrt(bend)));
+  if (bend2 > 256 * unit) {
+    const double segs = std::ceil(std::sqrt(std::sqrt(bend2 / unit)));
     n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
-  } else if (bend > 1) {
-    n = bend > 81 ? 4 : bend > 16 ? 3 : 2;
+  } else if (bend2 > unit) {
+    n = bend2 > 81 * unit ? 4 : bend2 > 16 * unit ? 3 : 2;
   }
   const double step = 1.0 / n;
   auto at = [&](int i) {
@@ -380,12 +383,21 @@ Rasterizer::CellWriter Rasterizer::openCells() {
 }
 
 void Rasterizer::closeCells(const CellWriter& w) {
+  // Field by field: the writer's fields were just stored one by one, and
+  // a wider load of two of them at once (which the compiler would make of
+  // neighbouring copies) waits until those stores have landed.
+  auto apart = [] { std::atomic_signal_fence(std::memory_order_seq_cst); };
   m_madeCount = size_t(w.out - m_made.data());
   m_curRow = w.row;
+  apart();
   m_curX = w.x;
+  apart();
   m_curCover = w.cover;
+  apart();
   m_curArea = w.area;
+  apart();
   m_rowMin = w.rowMin;
+  apart();
   m_rowMax = w.rowMax;
 }
 
