@@ -50,9 +50,30 @@ void Stroker::finish(size_t begin) {
 // vector a fixed step at a time (one sine and cosine per arc, not per
 // point); the caller adds the end point, exactly where the next edge
 // starts.
+double Stroker::step(double r, double tolerance) {
+  if (r != m_stepRadius || tolerance != m_stepTolerance) {
+    m_stepRadius = r;
+    m_stepTolerance = tolerance;
+    m_step = arcStep(r, tolerance);
+  }
+  return m_step;
+}
+
+void Stroker::turn(double angle, double& cs, double& sn) {
+  // Joins and caps of one outline mostly turn by the same angles.
+  if (angle != m_turnAngle) {
+    m_turnAngle = angle;
+    m_turnCos = std::cos(angle);
+    m_turnSin = std::sin(angle);
+  }
+  cs = m_turnCos;
+  sn = m_turnSin;
+}
+
 void Stroker::arcPoints(Point c, Point v0, double r, double sweep, double tolerance) {
-  int n = std::max(1, int(std::ceil(std::fabs(sweep) / arcStep(r, tolerance))));
-  const double cs = std::cos(sweep / n), sn = std::sin(sweep / n);
+  int n = std::max(1, int(std::ceil(std::fabs(sweep) / step(r, tolerance))));
+  double cs, sn;
+  turn(sweep / n, cs, sn);
   double vx = v0.x, vy = v0.y;
   for (int i = 0; i < n; ++i) {
     push({c.x + vx, c.y + vy});
@@ -64,8 +85,9 @@ void Stroker::arcPoints(Point c, Point v0, double r, double sweep, double tolera
 
 void Stroker::circle(Point c, double r, double tolerance) {
   size_t begin = m_points.size();
-  int n = std::max(4, int(std::ceil(2 * std::numbers::pi / arcStep(r, tolerance))));
-  const double cs = std::cos(2 * std::numbers::pi / n), sn = std::sin(2 * std::numbers::pi / n);
+  int n = std::max(4, int(std::ceil(2 * std::numbers::pi / step(r, tolerance))));
+  double cs, sn;
+  turn(2 * std::numbers::pi / n, cs, sn);
   double vx = r, vy = 0;
   for (int i = 0; i < n; ++i) {
     push({c.x + vx, c.y + vy});

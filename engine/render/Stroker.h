@@ -45,12 +45,18 @@ private:
   bool strokeRun(const Style& s, size_t first, size_t last, size_t count);
   void finish(size_t begin);
   void push(Point p) { m_points.push_back(p); }
+  // The angle step of arcs of radius r, and the cosine and sine of an
+  // angle, each kept from the last call with the same arguments.
+  double step(double r, double tolerance);
+  void turn(double angle, double& cs, double& sn);
 
   std::vector<Point> m_points;
   std::vector<size_t> m_ends;
   std::vector<Point> m_clean;
   std::vector<uint8_t> m_cleanCorner;
   std::vector<Point> m_left, m_right;
+  double m_stepRadius = -1, m_stepTolerance = -1, m_step = 0;
+  double m_turnAngle = 0, m_turnCos = 1, m_turnSin = 0;
 };
 
 } // namespace engine::render
