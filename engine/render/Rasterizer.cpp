@@ -31,7 +31,10 @@
 // pixel's own cover minus area share to it and that share to the pixel
 // after it, marking the pixel. Reading a row from mark to mark with a
 // running sum then gives every pixel the value the sorted cells would
-// have, exactly.
+// have, exactly. A row that only upright lines cross, each from its top to
+// its bottom, is covered as the row above it when the same holds there:
+// such rows are neither cut nor read, the sink is given the row above
+// again (for the sides of rectangles, frames and their strokes, most rows).
 //
 // Coordinates are 24.8 fixed point relative to the clip rectangle's top
 // left. Edges are clipped while they are added: parts above, below or to
