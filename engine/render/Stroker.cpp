@@ -46,10 +46,6 @@ void Stroker::finish(size_t begin) {
   m_ends.push_back(m_points.size());
 }
 
-// Points on an arc from c + v0 through `sweep` radians, turning the radius
-// vector a fixed step at a time (one sine and cosine per arc, not per
-// point); the caller adds the end point, exactly where the next edge
-// starts.
 double Stroker::step(double r, double tolerance) {
   if (r != m_stepRadius || tolerance != m_stepTolerance) {
     m_stepRadius = r;
@@ -70,6 +66,10 @@ void Stroker::turn(double angle, double& cs, double& sn) {
   sn = m_turnSin;
 }
 
+// Points on an arc from c + v0 through `sweep` radians, turning the radius
+// vector a fixed step at a time (at most one sine and cosine per arc, not per
+// point); the caller adds the end point, exactly where the next edge
+// starts.
 void Stroker::arcPoints(Point c, Point v0, double r, double sweep, double tolerance) {
   int n = std::max(1, int(std::ceil(std::fabs(sweep) / step(r, tolerance))));
   double cs, sn;
