@@ -451,12 +451,6 @@ TEST(RenderGolden, LowQualityHasNoPartialPixels) {
   EXPECT_NEAR(black, M_PI * 11.3 * 11.3, 12);
 }
 
-// Drawing is batched and written in bands of rows. A picture drawn in one
-// batch equals the same calls written shape by shape (setTarget writes the
-// batch): overlapping translucent shapes across many bands, a shape with
-// two fills, gradients, a stroke, a bitmap whose shape is gone before the
-// picture is finished, a mask in the middle, and a shape with more cells
-// than a batch holds, which is drawn at once.
 // Plain colours take shortcuts: the rows that repeat the row above are
 // blended all at once, short spans and gaps go inside the runs of edge
 // pixels around them, opaque spans are stored. Under a mask that lets
@@ -525,6 +519,12 @@ TEST(RenderGolden, PlainColourShortcutsEqualDrawingPixelByPixel) {
   EXPECT_GT(drawn, kW * kH / 2);
 }
 
+// Drawing is batched and written in bands of rows. A picture drawn in one
+// batch equals the same calls written shape by shape (setTarget writes the
+// batch): overlapping translucent shapes across many bands, a shape with
+// two fills, gradients, a stroke, a bitmap whose shape is gone before the
+// picture is finished, a mask in the middle, and a shape with more cells
+// than a batch holds, which is drawn at once.
 TEST(RenderGolden, BatchedDrawingEqualsDrawingShapeByShape) {
   constexpr int kW = 300, kH = 1200;  // several bands of rows
   auto scene = [&](Renderer& r, FrameBuffer& fb, const std::function<void()>& after) {
