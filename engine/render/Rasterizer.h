@@ -347,13 +347,13 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
   bool keeping = false;
   uint8_t run[kRunMax];
   int runX = 0, runN = 0, y = 0;
-  auto giveRun = [&](int x, const uint8_t* cov, int n) {
+  auto giveRun = [&](int x, int row, const uint8_t* cov, int n) {
     if constexpr (kRuns) {
-      sink.run(x, y, cov, n, uint16_t(1));
+      sink.run(x, row, cov, n, uint16_t(1));
     } else {
       for (int i = 0; i < n; ++i) {
         StyleCoverage sc{1, cov[i]};
-        sink.pixel(x + i, y, &sc, 1);
+        sink.pixel(x + i, row, &sc, 1);
       }
     }
   };
@@ -364,7 +364,7 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
   auto endRun = [&] {
     while (runN > 0 && run[runN - 1] == 0) --runN;
     if (runN > 0) {
-      giveRun(runX, run, runN);
+      giveRun(runX, y, run, runN);
       if (keeping) {
         ops[opCount++] = {runX, runN, 0, uint32_t(byteCount)};
         std::copy(run, run + runN, bytes + byteCount);
@@ -417,9 +417,7 @@ void Rasterizer::sweepLines(const Cells& c, Sink& sink, FillRule rule, bool anti
           } else if constexpr (requires(const uint8_t* cov) { sink.runs(0, 0, 1, cov, 1, uint16_t(1)); }) {
             sink.runs(op.x, y, y + rows, bytes + op.at, op.n, uint16_t(1));
           } else {
-            const int y0 = y;
-            for (; y < y0 + rows; ++y) giveRun(op.x, bytes + op.at, op.n);
-            y = y0;
+            for (int k = 0; k < rows; ++k) giveRun(op.x, y + k, bytes + op.at, op.n);
           }
         }
         row += rows - 1;
