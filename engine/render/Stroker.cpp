@@ -32,14 +32,10 @@ void Stroker::clear() {
 
 void Stroker::finish(size_t begin) {
   size_t n = m_points.size() - begin;
-  if (n < 3) {
-    m_points.resize(begin);
-    return;
-  }
   double area = 0;
-  for (size_t i = 0; i < n; ++i) area += cross(m_points[begin + i], m_points[begin + (i + 1) % n]);
-  if (area < 0) std::reverse(m_points.begin() + std::ptrdiff_t(begin), m_points.end());
+  for (size_t i = 0; n >= 3 && i < n; ++i) area += cross(m_points[begin + i], m_points[begin + (i + 1) % n]);
   if (area == 0) {
+    // Too few points, or all on a line: nothing to fill.
     m_points.resize(begin);
     return;
   }
@@ -66,134 +62,84 @@ void Stroker::turn(double angle, double& cs, double& sn) {
   sn = m_turnSin;
 }
 
-// Points on an arc from c + v0 through `sweep` radians, turning the radius
-// vector a fixed step at a time (at most one sine and cosine per arc, not per
-// point); the caller adds the end point, exactly where the next edge
-// starts.
-void Stroker::arcPoints(Point c, Point v0, double r, double sweep, double tolerance) {
-  int n = std::max(1, int(std::ceil(std::fabs(sweep) / step(r, tolerance))));
+// The points strictly inside an arc from c + v0 through `sweep` radians
+// (positive from x towards y), turning the radius vector a fixed step at a
+// time: at most one sine and cosine per arc, not per point. The caller
+// gives both ends, exactly where the edges beside the arc end.
+void Stroker::arcPoints(std::vector<Point>& out, Point c, Point v0, double r, double sweep, double tolerance) {
+  const int n = std::max(1, int(std::ceil(std::fabs(sweep) / step(r, tolerance))));
   double cs, sn;
   turn(sweep / n, cs, sn);
   double vx = v0.x, vy = v0.y;
-  for (int i = 0; i < n; ++i) {
-    push({c.x + vx, c.y + vy});
+  for (int i = 1; i < n; ++i) {
     const double x = vx * cs - vy * sn;
     vy = vx * sn + vy * cs;
     vx = x;
+    out.push_back({c.x + vx, c.y + vy});
   }
 }
 
-void Stroker::circle(Point c, double r, double tolerance) {
-  size_t begin = m_points.size();
-  int n = std::max(4, int(std::ceil(2 * std::numbers::pi / step(r, tolerance))));
-  double cs, sn;
-  turn(2 * std::numbers::pi / n, cs, sn);
-  double vx = r, vy = 0;
-  for (int i = 0; i < n; ++i) {
-    push({c.x + vx, c.y + vy});
-    const double x = vx * cs - vy * sn;
-    vy = vx * sn + vy * cs;
-    vx = x;
-  }
-  finish(begin);
-}
-
-void Stroker::cap(const Style& s, CapStyle cap, Point p, Point d) {
-  const double r = s.halfWidth;
+// The cap at p, d being the way out and n the left offset: the points from
+// p - n round to p + n, both ends left out.
+void Stroker::capPoints(const Style& s, CapStyle cap, Point p, Point d, Point n, std::vector<Point>& out) {
   if (cap == CapStyle::Round) {
-    circle(p, r, s.tolerance);
+    arcPoints(out, p, mul(n, -1), s.halfWidth, std::numbers::pi, s.tolerance);
   } else if (cap == CapStyle::Square) {
-    Point n = mul(normalLeft(d), r), e = mul(d, r);
-    size_t begin = m_points.size();
-    push(add(p, n));
-    push(add(add(p, n), e));
-    push(sub(add(p, e), n));
-    push(sub(p, n));
-    finish(begin);
+    const Point e = mul(d, s.halfWidth);
+    out.push_back(add(sub(p, n), e));
+    out.push_back(add(add(p, n), e));
   }
 }
 
-void Stroker::join(const Style& s, Point p, Point d0, Point d1, bool corner) {
+// The join at point `vertex` between segments `before` and `after`, added
+// to both sides.
+void Stroker::joinPoints(const Style& s, size_t vertex, size_t before, size_t after) {
   const double r = s.halfWidth;
-  double turn = cross(d0, d1);
-  double along = dot(d0, d1);
-  if (std::fabs(turn) < 1e-12 && along > 0) return;
-  // The outer side of the turn is where the offset lines part.
-  double side = turn > 0 ? -1 : 1;
-  Point o0 = mul(normalLeft(d0), r * side), o1 = mul(normalLeft(d1), r * side);
-  JoinStyle style = corner ? s.join : JoinStyle::Bevel;
-  size_t begin = m_points.size();
-  if (style == JoinStyle::Round) {
-    double sweep = std::atan2(cross(o0, o1), dot(o0, o1));
-    push(p);
-    arcPoints(p, o0, r, sweep, s.tolerance);
-    push(add(p, o1));
-    finish(begin);
+  const Point p = m_clean[vertex], d0 = m_dir[before], d1 = m_dir[after];
+  const Point n0 = mul(normalLeft(d0), r), n1 = mul(normalLeft(d1), r);
+  const double turning = cross(d0, d1), along = dot(d0, d1);
+  if (std::fabs(turning) < 1e-12 && along > 0) {
+    m_left.push_back(add(p, n0));
+    m_right.push_back(sub(p, n0));
     return;
   }
-  push(p);
-  push(add(p, o0));
-  if (style == JoinStyle::Miter) {
+  // The inner side goes through the corner; the outer side (where the
+  // offset lines part) takes the join's shape, turning as the polyline
+  // turns. Going straight back counts as a right turn.
+  const bool left = turning > 0;
+  std::vector<Point>& inner = left ? m_left : m_right;
+  std::vector<Point>& outer = left ? m_right : m_left;
+  const double side = left ? -1 : 1;
+  const Point o0 = mul(n0, side), o1 = mul(n1, side);
+  inner.push_back(sub(p, o0));
+  inner.push_back(p);
+  inner.push_back(sub(p, o1));
+  outer.push_back(add(p, o0));
+  const JoinStyle style = m_cleanCorner[vertex] ? s.join : JoinStyle::Bevel;
+  if (style == JoinStyle::Round) {
+    const double sweep = std::atan2(std::fabs(turning), along);
+    arcPoints(outer, p, o0, r, left ? sweep : -sweep, s.tolerance);
+  } else if (style == JoinStyle::Miter) {
     // The miter tip lies along the bisector at r / cos(theta / 2), theta
     // being the turn; past the limit it is cut square at limit * r.
-    Point bis = add(o0, o1);
-    double bl = length(bis);
+    const Point bis = add(o0, o1);
+    const double bl = length(bis);
     if (bl > 1e-12 * r) {
-      Point m = mul(bis, 1 / bl);
-      double cosHalf = dot(m, o0) / r;
-      double limit = std::max(s.miterLimit, 1.0) * r;
+      const Point m = mul(bis, 1 / bl);
+      const double cosHalf = dot(m, o0) / r;
+      const double limit = std::max(s.miterLimit, 1.0) * r;
       if (cosHalf > 1e-9 && r / cosHalf <= limit) {
-        push(add(p, mul(m, r / cosHalf)));
+        outer.push_back(add(p, mul(m, r / cosHalf)));
       } else {
-        double k0 = dot(d0, m), k1 = -dot(d1, m);
+        const double k0 = dot(d0, m), k1 = -dot(d1, m);
         if (k0 > 1e-9 && k1 > 1e-9) {
-          push(add(add(p, o0), mul(d0, (limit - dot(o0, m)) / k0)));
-          push(sub(add(p, o1), mul(d1, (limit - dot(o1, m)) / k1)));
+          outer.push_back(add(add(p, o0), mul(d0, (limit - dot(o0, m)) / k0)));
+          outer.push_back(sub(add(p, o1), mul(d1, (limit - dot(o1, m)) / k1)));
         }
       }
     }
   }
-  push(add(p, o1));
-  finish(begin);
-}
-
-bool Stroker::strokeRun(const Style& s, size_t first, size_t last, size_t count) {
-  // Segments first..last-1 of the cleaned polyline (indices wrap).
-  const double r = s.halfWidth;
-  auto point = [&](size_t i) { return m_clean[i % count]; };
-  auto dir = [&](size_t i) {
-    Point d = sub(point(i + 1), point(i));
-    return mul(d, 1 / length(d));
-  };
-  m_left.clear();
-  m_right.clear();
-  for (size_t i = first; i <= last; ++i) {
-    Point n;
-    if (i == first) {
-      n = mul(normalLeft(dir(i)), r);
-    } else if (i == last) {
-      n = mul(normalLeft(dir(i - 1)), r);
-    } else {
-      Point d0 = dir(i - 1), d1 = dir(i);
-      Point m = add(normalLeft(d0), normalLeft(d1));
-      double ml = length(m);
-      double cosHalf = ml / 2;
-      if (cosHalf < 0.7) return false;  // a sharp bend inside a run
-      n = mul(m, r / (ml * cosHalf));
-    }
-    m_left.push_back(add(point(i), n));
-    m_right.push_back(sub(point(i), n));
-  }
-  // Folding: an offset segment running against its segment.
-  for (size_t k = 0; k + 1 < m_left.size(); ++k) {
-    Point d = sub(point(first + k + 1), point(first + k));
-    if (dot(sub(m_left[k + 1], m_left[k]), d) <= 0 || dot(sub(m_right[k + 1], m_right[k]), d) <= 0) return false;
-  }
-  size_t begin = m_points.size();
-  for (const Point& p : m_left) push(p);
-  for (size_t k = m_right.size(); k-- > 0;) push(m_right[k]);
-  finish(begin);
-  return true;
+  outer.push_back(add(p, o1));
 }
 
 void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* corner, size_t n, bool closed) {
@@ -216,54 +162,86 @@ void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* co
   }
   const size_t count = m_clean.size();
   if (count == 0) return;
+  const double r = s.halfWidth;
   if (count == 1) {
-    // A dot: drawn by its caps.
-    Point d{1, 0};
-    cap(s, s.startCap, m_clean[0], {-d.x, -d.y});
-    cap(s, s.endCap, m_clean[0], d);
+    // A dot: a segment of no length, pointing right, drawn by its caps.
+    const Point p = m_clean[0], d{1, 0}, nl{0, r};
+    const size_t begin = m_points.size();
+    m_points.push_back(sub(p, nl));
+    capPoints(s, s.endCap, p, d, nl, m_points);
+    m_points.push_back(add(p, nl));
+    capPoints(s, s.startCap, p, mul(d, -1), mul(nl, -1), m_points);
+    finish(begin);
     return;
   }
   if (count == 2) closed = false;
-  const double r = s.halfWidth;
   const size_t segments = closed ? count : count - 1;
-  auto dir = [&](size_t i) {
-    Point d = sub(m_clean[(i + 1) % count], m_clean[i]);
-    return mul(d, 1 / length(d));
-  };
-  // Runs of segments between corners (the flattening of one curve, say)
-  // become one polygon: the left offsets forwards, the right ones back,
-  // offset at each inner point along the mean normal. Where the curve is
-  // tighter than the half width the inner offsets would fold back; such a
-  // run is drawn segment by segment instead.
-  size_t runStart = 0;
-  for (size_t i = 1; i <= segments; ++i) {
-    const size_t at = i % count;
-    if (i < segments && !m_cleanCorner[at]) continue;
-    if (!strokeRun(s, runStart, i, count)) {
-      for (size_t k = runStart; k < i; ++k) {
-        Point a = m_clean[k], b = m_clean[(k + 1) % count];
-        Point d = dir(k), nl = mul(normalLeft(d), r);
-        size_t begin = m_points.size();
-        push(add(a, nl));
-        push(add(b, nl));
-        push(sub(b, nl));
-        push(sub(a, nl));
-        finish(begin);
+  m_dir.resize(segments);
+  for (size_t k = 0; k < segments; ++k) {
+    const Point d = sub(m_clean[(k + 1) % count], m_clean[k]);
+    m_dir[k] = mul(d, 1 / length(d));
+  }
+  // A point that only flattens a curve, where the polyline bends gently,
+  // is offset along the mean of its segments' normals: the outline follows
+  // the curve. Where the curve is tighter than the half width an offset
+  // segment would run backwards and fold the outline; the points at its
+  // ends are joined as corners instead (a bevel, through the point inside).
+  const auto segmentBefore = [&](size_t i) { return i == 0 ? segments - 1 : i - 1; };
+  m_smooth.assign(count, 0);
+  m_offset.resize(count);
+  for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+    if (m_cleanCorner[i]) continue;
+    const Point m = add(normalLeft(m_dir[segmentBefore(i)]), normalLeft(m_dir[i]));
+    const double ml = length(m), cosHalf = ml / 2;
+    if (cosHalf < 0.7) continue;
+    m_offset[i] = mul(m, r / (ml * cosHalf));
+    m_smooth[i] = 1;
+  }
+  for (bool folded = true; folded;) {
+    folded = false;
+    for (size_t k = 0; k < segments; ++k) {
+      const size_t a = k, b = (k + 1) % count;
+      if (!m_smooth[a] && !m_smooth[b]) continue;
+      const Point nk = mul(normalLeft(m_dir[k]), r);
+      const Point na = m_smooth[a] ? m_offset[a] : nk, nb = m_smooth[b] ? m_offset[b] : nk;
+      const Point d = sub(m_clean[b], m_clean[a]), shift = sub(nb, na);
+      if (dot(add(d, shift), d) <= 0 || dot(sub(d, shift), d) <= 0) {
+        m_smooth[a] = m_smooth[b] = 0;
+        folded = true;
       }
-      for (size_t k = runStart + 1; k < i; ++k) join(s, m_clean[k], dir(k - 1), dir(k), false);
     }
-    runStart = i;
   }
-  for (size_t i = 1; i < count - (closed ? 0 : 1); ++i) {
-    if (m_cleanCorner[i]) join(s, m_clean[i], dir(i - 1), dir(i), true);
+  m_left.clear();
+  m_right.clear();
+  const Point first = m_clean[0], last = m_clean[count - 1];
+  const Point nFirst = mul(normalLeft(m_dir[0]), r), nLast = mul(normalLeft(m_dir[segments - 1]), r);
+  if (!closed) {
+    m_left.push_back(add(first, nFirst));
+    m_right.push_back(sub(first, nFirst));
   }
+  for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+    if (m_smooth[i]) {
+      m_left.push_back(add(m_clean[i], m_offset[i]));
+      m_right.push_back(sub(m_clean[i], m_offset[i]));
+    } else {
+      joinPoints(s, i, segmentBefore(i), i);
+    }
+  }
+  size_t begin = m_points.size();
+  m_points.insert(m_points.end(), m_right.begin(), m_right.end());
   if (closed) {
-    join(s, m_clean[0], dir(count - 1), dir(0), true);
-  } else {
-    Point d0 = dir(0), d1 = dir(count - 2);
-    cap(s, s.startCap, m_clean[0], {-d0.x, -d0.y});
-    cap(s, s.endCap, m_clean[count - 1], d1);
+    finish(begin);
+    begin = m_points.size();
+    m_points.insert(m_points.end(), m_left.rbegin(), m_left.rend());
+    finish(begin);
+    return;
   }
+  m_points.push_back(sub(last, nLast));
+  capPoints(s, s.endCap, last, m_dir[segments - 1], nLast, m_points);
+  m_points.push_back(add(last, nLast));
+  m_points.insert(m_points.end(), m_left.rbegin(), m_left.rend());
+  capPoints(s, s.startCap, first, mul(m_dir[0], -1), mul(nFirst, -1), m_points);
+  finish(begin);
 }
 
 } // namespace engine::render

@@ -8,11 +8,15 @@
 
 namespace engine::render {
 
-// Turns a polyline into closed polygons whose non-zero union is the
-// stroke: one quadrilateral per segment, a wedge per join, a cap at each
-// open end. Every polygon is given the same orientation, so overlaps add
-// up instead of cancelling, and the union has no double-blended joints
-// because it is filled once as a single style.
+// Turns a polyline into the outline of its stroke: one closed polygon for
+// an open polyline (its right side forwards, the end cap, its left side
+// back, the start cap), two for a closed one (the right side forwards, the
+// left side back). A join puts its shape (round, bevel or miter) on the
+// outer side of the turn and goes through the corner itself on the inner
+// side, so the outline winds as the stroke's pieces (a quadrilateral per
+// segment, a wedge per join) would together: filled non-zero, it is their
+// union, however short the segments or sharp the turns. All outlines wind
+// the same way, so overlapping strokes add up instead of cancelling.
 class Stroker {
 public:
   struct Style {
@@ -38,13 +42,10 @@ public:
   }
 
 private:
-  void join(const Style& s, Point p, Point d0, Point d1, bool corner);
-  void cap(const Style& s, CapStyle cap, Point p, Point d);
-  void circle(Point c, double r, double tolerance);
-  void arcPoints(Point c, Point v0, double r, double sweep, double tolerance);
-  bool strokeRun(const Style& s, size_t first, size_t last, size_t count);
+  void joinPoints(const Style& s, size_t vertex, size_t before, size_t after);
+  void capPoints(const Style& s, CapStyle cap, Point p, Point d, Point n, std::vector<Point>& out);
+  void arcPoints(std::vector<Point>& out, Point c, Point v0, double r, double sweep, double tolerance);
   void finish(size_t begin);
-  void push(Point p) { m_points.push_back(p); }
   // The angle step of arcs of radius r, and the cosine and sine of an
   // angle, each kept from the last call with the same arguments.
   double step(double r, double tolerance);
@@ -52,8 +53,14 @@ private:
 
   std::vector<Point> m_points;
   std::vector<size_t> m_ends;
+  // The polyline without repeated points, its corners, each segment's
+  // direction, and how each point is offset (see addPolyline).
   std::vector<Point> m_clean;
   std::vector<uint8_t> m_cleanCorner;
+  std::vector<Point> m_dir;
+  std::vector<Point> m_offset;
+  std::vector<uint8_t> m_smooth;
+  // The two sides of the outline, both in the polyline's direction.
   std::vector<Point> m_left, m_right;
   double m_stepRadius = -1, m_stepTolerance = -1, m_step = 0;
   double m_turnAngle = 0, m_turnCos = 1, m_turnSin = 0;
