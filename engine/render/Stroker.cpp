@@ -197,18 +197,29 @@ void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* co
     m_offset[i] = mul(m, r / (ml * cosHalf));
     m_smooth[i] = 1;
   }
+  // A point joined as a corner changes both its segments: the next one is
+  // checked next anyway, the one before is checked again at once, so a
+  // fold spreading along the curve costs a step per point, not a pass.
+  // Only a closed polyline's first segment waits for another pass.
   for (bool folded = true; folded;) {
     folded = false;
-    for (size_t k = 0; k < segments; ++k) {
+    for (size_t k = 0; k < segments;) {
       const size_t a = k, b = (k + 1) % count;
-      if (!m_smooth[a] && !m_smooth[b]) continue;
-      const Point nk = mul(normalLeft(m_dir[k]), r);
-      const Point na = m_smooth[a] ? m_offset[a] : nk, nb = m_smooth[b] ? m_offset[b] : nk;
-      const Point d = sub(m_clean[b], m_clean[a]), shift = sub(nb, na);
-      if (dot(add(d, shift), d) <= 0 || dot(sub(d, shift), d) <= 0) {
-        m_smooth[a] = m_smooth[b] = 0;
-        folded = true;
+      if (m_smooth[a] || m_smooth[b]) {
+        const Point nk = mul(normalLeft(m_dir[k]), r);
+        const Point na = m_smooth[a] ? m_offset[a] : nk, nb = m_smooth[b] ? m_offset[b] : nk;
+        const Point d = sub(m_clean[b], m_clean[a]), shift = sub(nb, na);
+        if (dot(add(d, shift), d) <= 0 || dot(sub(d, shift), d) <= 0) {
+          const bool back = m_smooth[a] && k > 0;
+          m_smooth[a] = m_smooth[b] = 0;
+          folded = true;
+          if (back) {
+            --k;
+            continue;
+          }
+        }
       }
+      ++k;
     }
   }
   m_left.clear();
