@@ -65,12 +65,26 @@ Point lerpAtX(Point a, Point b, double x) {
 void Rasterizer::reset(int left, int top, int right, int bottom, int styleCount, bool pointSampling) {
   m_pointSampling = pointSampling;
   m_madeCount = 0;
-  m_made1.clear();
+  if (m_keepLines && !empty()) {
+    // The last shape's chunks, emptied for the next. A list keeps its room
+    // unless it grew past what ordinary shapes need: each chunk holding on
+    // to the most lines it ever had would add up to far more than one
+    // list of all the lines.
+    const int first = ((m_top + m_rowMin) >> kChunkShift) - m_chunkBase, last = ((m_top + m_rowMax) >> kChunkShift) - m_chunkBase;
+    for (int k = first; k <= last; ++k) {
+      std::vector<Line>& list = m_chunkLines[size_t(k)];
+      if (list.capacity() > kChunkLinesKept) std::vector<Line>().swap(list);
+      else list.clear();
+    }
+  }
   m_weight = 0;
   m_left = left;
   m_top = top;
   m_right = std::max(right, left);
   m_bottom = std::max(bottom, top);
+  m_chunkBase = m_top >> kChunkShift;
+  const size_t chunks = size_t(((m_bottom + kChunkRows - 1) >> kChunkShift) - m_chunkBase) + 1;
+  if (m_chunkLines.size() < chunks) m_chunkLines.resize(chunks);
   // Cell keys hold x in 16 bits.
   m_right = std::min(m_right, m_left + 0xFFFF);
   size_t rows = size_t(m_bottom - m_top);
@@ -453,8 +467,9 @@ void Rasterizer::keepLine(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int
   // Lines right of the clip were dropped and those left of it moved onto
   // its left side, so every row of the line shows.
   for (int r = rowFirst; r <= rowLast;) {
-    const int next = std::min(rowLast + 1, ((((m_top + r) >> kChunkShift) + 1) << kChunkShift) - m_top);
-    m_made1.push_back({x0, y0, x1, y1, r, next});
+    const int chunk = (m_top + r) >> kChunkShift;
+    const int next = std::min(rowLast + 1, ((chunk + 1) << kChunkShift) - m_top);
+    m_chunkLines[size_t(chunk - m_chunkBase)].push_back({x0, y0, x1, y1, r, next});
     r = next;
   }
   m_weight += size_t(rowLast - rowFirst + 1) + size_t(std::abs((x1 >> kShift) - (x0 >> kShift)));
@@ -540,22 +555,24 @@ void Rasterizer::bucketRows() {
 }
 
 const Rasterizer::Line* Rasterizer::bucketChunks() {
-  // A counting sort on the chunk; the lines of a chunk may come in any
-  // order. A small shape, in one chunk, is in order as made.
+  // The chunks' lists one after the other; a small shape, in one chunk,
+  // is swept from its list.
   const int first = (m_top + m_rowMin) >> kChunkShift, last = (m_top + m_rowMax) >> kChunkShift;
   const size_t chunks = size_t(last - first + 1);
+  const std::vector<Line>* lists = m_chunkLines.data() + (first - m_chunkBase);
   if (chunks == 1) {
-    m_chunkStart.assign({0, uint32_t(m_made1.size())});
-    return m_made1.data();
+    m_chunkStart.assign({0, uint32_t(lists[0].size())});
+    return lists[0].data();
   }
-  m_chunkStart.assign(chunks + 1, 0);
-  auto chunk = [&](const Line& l) { return size_t(((m_top + l.rowFrom) >> kChunkShift) - first); };
-  for (const Line& l : m_made1) ++m_chunkStart[chunk(l) + 1];
-  for (size_t k = 1; k <= chunks; ++k) m_chunkStart[k] += m_chunkStart[k - 1];
-  if (m_lines.size() < m_made1.size()) m_lines.resize(m_made1.size());
-  for (const Line& l : m_made1) m_lines[m_chunkStart[chunk(l)]++] = l;
-  for (size_t k = chunks; k > 0; --k) m_chunkStart[k] = m_chunkStart[k - 1];
-  m_chunkStart[0] = 0;
+  m_chunkStart.resize(chunks + 1);
+  size_t total = 0;
+  for (size_t k = 0; k < chunks; ++k) {
+    m_chunkStart[k] = uint32_t(total);
+    total += lists[k].size();
+  }
+  m_chunkStart[chunks] = uint32_t(total);
+  if (m_lines.size() < total) m_lines.resize(total);
+  for (size_t k = 0; k < chunks; ++k) std::copy(lists[k].begin(), lists[k].end(), m_lines.begin() + m_chunkStart[k]);
   return m_lines.data();
 }
 

@@ -177,8 +177,11 @@ private:
   std::vector<uint32_t> m_pairStart;
   std::vector<Cell> m_cells;
   std::vector<uint32_t> m_rowStart;  // row r's cells: [m_rowStart[r - m_rowMin], ...[+1])
-  // A one-style shape's lines as made, then bucketed by chunk.
-  std::vector<Line> m_made1;
+  // A one-style shape's lines, listed by chunk (counted from the one
+  // holding the clip's top row) as they are made, then put in one array.
+  std::vector<std::vector<Line>> m_chunkLines;
+  static constexpr size_t kChunkLinesKept = 4096;
+  int m_chunkBase = 0;
   std::vector<Line> m_lines;
   std::vector<uint32_t> m_chunkStart;
   size_t m_weight = 0;
