@@ -31,9 +31,13 @@ void Stroker::clear() {
 }
 
 void Stroker::finish(size_t begin) {
-  size_t n = m_points.size() - begin;
+  const size_t n = m_points.size() - begin;
   double area = 0;
-  for (size_t i = 0; n >= 3 && i < n; ++i) area += cross(m_points[begin + i], m_points[begin + (i + 1) % n]);
+  if (n >= 3) {
+    const Point* p = m_points.data() + begin;
+    for (size_t i = 0; i + 1 < n; ++i) area += cross(p[i], p[i + 1]);
+    area += cross(p[n - 1], p[0]);
+  }
   if (area == 0) {
     // Too few points, or all on a line: nothing to fill.
     m_points.resize(begin);
@@ -81,7 +85,7 @@ void Stroker::arcPoints(std::vector<Point>& out, Point c, Point v0, double r, do
 
 // The cap at p, d being the way out and n the left offset: the points from
 // p - n round to p + n, both ends left out.
-void Stroker::capPoints(const Style& s, CapStyle cap, Point p, Point d, Point n, std::vector<Point>& out) {
+void Stroker::capPoints(std::vector<Point>& out, const Style& s, CapStyle cap, Point p, Point d, Point n) {
   if (cap == CapStyle::Round) {
     arcPoints(out, p, mul(n, -1), s.halfWidth, std::numbers::pi, s.tolerance);
   } else if (cap == CapStyle::Square) {
@@ -168,9 +172,9 @@ void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* co
     const Point p = m_clean[0], d{1, 0}, nl{0, r};
     const size_t begin = m_points.size();
     m_points.push_back(sub(p, nl));
-    capPoints(s, s.endCap, p, d, nl, m_points);
+    capPoints(m_points, s, s.endCap, p, d, nl);
     m_points.push_back(add(p, nl));
-    capPoints(s, s.startCap, p, mul(d, -1), mul(nl, -1), m_points);
+    capPoints(m_points, s, s.startCap, p, mul(d, -1), mul(nl, -1));
     finish(begin);
     return;
   }
@@ -248,10 +252,10 @@ void Stroker::addPolyline(const Style& s, const Point* points, const uint8_t* co
     return;
   }
   m_points.push_back(sub(last, nLast));
-  capPoints(s, s.endCap, last, m_dir[segments - 1], nLast, m_points);
+  capPoints(m_points, s, s.endCap, last, m_dir[segments - 1], nLast);
   m_points.push_back(add(last, nLast));
   m_points.insert(m_points.end(), m_left.rbegin(), m_left.rend());
-  capPoints(s, s.startCap, first, mul(m_dir[0], -1), mul(nFirst, -1), m_points);
+  capPoints(m_points, s, s.startCap, first, mul(m_dir[0], -1), mul(nFirst, -1));
   finish(begin);
 }
 

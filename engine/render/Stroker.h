@@ -43,7 +43,7 @@ public:
 
 private:
   void joinPoints(const Style& s, size_t vertex, size_t before, size_t after);
-  void capPoints(const Style& s, CapStyle cap, Point p, Point d, Point n, std::vector<Point>& out);
+  void capPoints(std::vector<Point>& out, const Style& s, CapStyle cap, Point p, Point d, Point n);
   void arcPoints(std::vector<Point>& out, Point c, Point v0, double r, double sweep, double tolerance);
   void finish(size_t begin);
   // The angle step of arcs of radius r, and the cosine and sine of an
