@@ -73,7 +73,9 @@ Bytes deflateBody(const Bytes& body, const std::vector<Stretch>& plan) {
   z.avail_out = uInt(out.size());
   for (size_t s = 0; s < plan.size(); ++s) {
     const size_t end = s + 1 < plan.size() ? plan[s + 1].offset : body.size();
-    if (s > 0) EXPECT_EQ(deflateParams(&z, plan[s].level, Z_DEFAULT_STRATEGY), Z_OK);
+    if (s > 0) {
+      EXPECT_EQ(deflateParams(&z, plan[s].level, Z_DEFAULT_STRATEGY), Z_OK);
+    }
     size_t at = plan[s].offset;
     while (at < end) {
       size_t n = plan[s].flushEvery ? std::min(plan[s].flushEvery, end - at) : end - at;
@@ -91,9 +93,10 @@ Bytes deflateBody(const Bytes& body, const std::vector<Stretch>& plan) {
 }
 
 Bytes asCws(const Bytes& fws, const Bytes& packed) {
-  Bytes cws(fws.begin(), fws.begin() + 8);
+  Bytes cws(8 + packed.size());
+  std::copy(fws.begin(), fws.begin() + 8, cws.begin());
+  std::copy(packed.begin(), packed.end(), cws.begin() + 8);
   cws[0] = 'C';
-  cws.insert(cws.end(), packed.begin(), packed.end());
   return cws;
 }
 
@@ -106,8 +109,9 @@ std::vector<Case> compressedVariants(const Bytes& fws, size_t randomStart, size_
   const Bytes body(fws.begin() + 8, fws.end());
   const size_t rs = randomStart - 8, re = randomEnd - 8;
   std::vector<Case> cases;
-  for (int level = 0; level <= 9; ++level)
+  for (int level = 0; level <= 9; ++level) {
     cases.push_back({"level " + std::to_string(level), deflateBody(body, {{0, level, 0}})});
+  }
   // Stored blocks of these sizes through the random stretch, compressed
   // text on each side; the stretch is at least one block long.
   for (size_t size : {size_t(16384), size_t(20000), size_t(65535)}) {
@@ -163,12 +167,12 @@ TEST(CompressedMovie, MixedDataUnpacksInFullInTurnsAndPlaysEveryFrame) {
     ASSERT_TRUE(player.loadFromBytes(cws)) << player.loadError();
     while (player.readyState() < 4) player.stepFrame();
     EXPECT_EQ(player.loadError(), "");
-    ASSERT_EQ(player.totalFrames(), frames);
+    EXPECT_EQ(player.totalFrames(), frames);
     for (int f = 1; f < frames; ++f) player.stepFrame();
     EXPECT_EQ(player.currentFrame(), frames - 1);
     const auto& log = player.traceLog();
-    ASSERT_GE(log.size(), size_t(frames));
-    for (int f = 0; f < frames; ++f) EXPECT_EQ(log[size_t(f)], "frame " + std::to_string(f));
+    EXPECT_EQ(log.size(), size_t(frames));
+    for (size_t f = 0; f < std::min(log.size(), size_t(frames)); ++f) EXPECT_EQ(log[f], "frame " + std::to_string(f));
   }
 }
 

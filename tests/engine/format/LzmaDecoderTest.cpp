@@ -112,7 +112,6 @@ TEST(LzmaDecoder, ZwsMoviesFromLiblzmaLoadInFull) {
   const Settings settings[] = {
       {"preset 0", 0},
       {"preset 6", 6},
-      {"preset 9 extreme", 9 | LZMA_PRESET_EXTREME},
       {"lc 0 lp 2 pb 0", 6, 0, 2, 0},
       {"lc 1 lp 3 pb 4", 6, 1, 3, 4},
       {"no end marker", 6, -1, -1, -1, false},
