@@ -4,9 +4,12 @@
 // of placements and actions. The compressed copy is real deflate (fixed
 // Huffman codes, literals only), so inflating costs what it costs.
 //
-// BM_Inflate* time the decompressor alone, ours against zlib's on the same
-// streams: the literal-only one above, and (with zlib) the same body as
-// zlib's own level-6 deflate, with matches and dynamic codes.
+// BM_Inflate* time the decompression alone on the same streams: the
+// literal-only one above, and the same body as zlib's own level-6 deflate,
+// with matches and dynamic codes. BM_InflateInSlices goes through the
+// engine's Inflater (zlib fed a slice at a time, output grown as it
+// comes), BM_InflateOneCall is zlib's uncompress into a buffer of the
+// right size: the difference is what slicing costs.
 //
 // The numbers that matter: BM_LoadUncompressed and BM_LoadCompressedFirstTurn
 // are what one call blocks the host for (the target is about 50 ms);
@@ -21,9 +24,7 @@
 #include "engine/format/Inflater.h"
 #include "engine/player/Player.h"
 
-#ifdef LUMORA_BENCH_HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace {
 
@@ -192,18 +193,14 @@ BENCHMARK(BM_LoadCompressedToReady)->Unit(benchmark::kMillisecond)->Iterations(3
 std::vector<uint8_t> zlibStream(int kind) {
   const std::vector<uint8_t> body = movieBody();
   if (kind == 0) return deflateLiterals(body);
-#ifdef LUMORA_BENCH_HAVE_ZLIB
   uLongf size = compressBound(uLong(body.size()));
   std::vector<uint8_t> out(size);
   if (compress2(out.data(), &size, body.data(), uLong(body.size()), 6) != Z_OK) return {};
   out.resize(size);
   return out;
-#else
-  return {};
-#endif
 }
 
-void BM_InflateOurs(benchmark::State& state) {
+void BM_InflateInSlices(benchmark::State& state) {
   const std::vector<uint8_t> stream = zlibStream(int(state.range(0)));
   const size_t size = movieBody().size();
   if (stream.empty()) {
@@ -220,10 +217,9 @@ void BM_InflateOurs(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_InflateOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateInSlices)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-#ifdef LUMORA_BENCH_HAVE_ZLIB
-void BM_InflateZlib(benchmark::State& state) {
+void BM_InflateOneCall(benchmark::State& state) {
   const std::vector<uint8_t> stream = zlibStream(int(state.range(0)));
   const size_t size = movieBody().size();
   std::vector<uint8_t> out(size + 1024);
@@ -234,8 +230,7 @@ void BM_InflateZlib(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_InflateZlib)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(BM_InflateOneCall)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,9 +9,10 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libcairo2-dev
+  zlib1g-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libgif-dev libcairo2-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix binutils-mingw-w64
+  libz-mingw-w64-dev
   wine wine64
   xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
   file python3

@@ -82,10 +82,6 @@ SwfLoader::SwfLoader(std::vector<uint8_t> bytes, const LoadOptions& options)
   if (h.compression == Compression::Zlib) {
     m_inflater = std::make_unique<Inflater>(std::span(m_input).subspan(kPrefixBytes), out, limit);
   } else {
-    if (!LzmaDecoder::available()) {
-      failWith("LZMA-compressed movies (ZWS) are not supported in this build");
-      return;
-    }
     // After the prefix: the compressed length (4 bytes, not needed), then
     // the LZMA properties and data.
     if (m_input.size() < kPrefixBytes + 4 + 5) {

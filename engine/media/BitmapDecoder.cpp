@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/format/Inflater.h"
-#include "engine/media/PngCodec.h"
 #include "engine/render/Pixel.h"
 
 namespace engine::media {
@@ -123,14 +122,14 @@ bool BitmapDecoder::decodeBits(const format::DefineBits& tag, std::span<const ui
                                std::string& error) {
   render::Bitmap b;
   const std::span<const uint8_t> data = tag.imageData.bytes;
-  if (PngCodec::isPng(data)) {
-    if (!PngCodec::decode(data, b, error)) return false;
+  // PNG and GIF (recognised by their signatures) carry their own
+  // transparency; an alpha plane in a version 3 or 4 tag applies to JPEG
+  // data only.
+  if (tag.format == format::ImageFormat::Png || tag.format == format::ImageFormat::Gif) {
+    ImageCodec& codec = tag.format == format::ImageFormat::Png ? m_png : m_gif;
+    if (!codec.decode(data, b, error)) return false;
     out = std::move(b);
     return true;
-  }
-  if (tag.format == format::ImageFormat::Gif) {
-    error = "GIF images are not supported yet";
-    return false;
   }
   mergeJpeg(tag.version == 1 ? tables : std::span<const uint8_t>(), data, m_buffer);
   if (!m_jpeg.decode(m_buffer, b, error)) return false;

@@ -4,18 +4,19 @@
 #include <string>
 
 #include "engine/format/BitmapTags.h"
+#include "engine/media/ImageCodec.h"
 #include "engine/media/JpegCodec.h"
 #include "engine/render/Bitmap.h"
 
 namespace engine::media {
 
 // Turns the movie's bitmap tags into premultiplied pixels: lossless
-// bitmaps (colour-mapped, 15-bit, 24/32-bit, with alpha) through the
-// engine's inflater, JPEG through the platform's codec, PNG through our
-// own. Errors leave `out` untouched and say why.
+// bitmaps (colour-mapped, 15-bit, 24/32-bit, with alpha) inflated by zlib,
+// JPEG, PNG and GIF through the platform's codecs. Errors leave `out`
+// untouched and say why.
 class BitmapDecoder {
 public:
-  explicit BitmapDecoder(JpegCodec& jpeg) : m_jpeg(jpeg) {}
+  BitmapDecoder(JpegCodec& jpeg, ImageCodec& png, ImageCodec& gif) : m_jpeg(jpeg), m_png(png), m_gif(gif) {}
 
   bool decodeLossless(const format::DefineBitsLossless& tag, render::Bitmap& out, std::string& error);
   // `tables` are the movie's JPEGTables, used by version 1 tags.
@@ -29,6 +30,8 @@ public:
 
 private:
   JpegCodec& m_jpeg;
+  ImageCodec& m_png;
+  ImageCodec& m_gif;
   std::vector<uint8_t> m_buffer;
 };
 

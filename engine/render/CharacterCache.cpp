@@ -14,7 +14,9 @@ constexpr size_t kMaxProblems = 64;
 } // namespace
 
 CharacterCache::CharacterCache()
-    : m_jpeg(media::JpegCodec::createPlatform()), m_decoder(std::make_unique<media::BitmapDecoder>(*m_jpeg)) {}
+    : m_jpeg(media::JpegCodec::createPlatform()), m_png(media::ImageCodec::createPng()),
+      m_gif(media::ImageCodec::createGif()),
+      m_decoder(std::make_unique<media::BitmapDecoder>(*m_jpeg, *m_png, *m_gif)) {}
 
 CharacterCache::~CharacterCache() = default;
 

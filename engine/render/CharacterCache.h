@@ -66,6 +66,8 @@ private:
   std::weak_ptr<const movie::MovieDefinition> m_watched;
   const movie::MovieDefinition* m_movie = nullptr;
   std::unique_ptr<media::JpegCodec> m_jpeg;
+  std::unique_ptr<media::ImageCodec> m_png;
+  std::unique_ptr<media::ImageCodec> m_gif;
   std::unique_ptr<media::BitmapDecoder> m_decoder;
   std::unordered_map<const movie::Character*, std::optional<Shape>> m_shapes;
   std::unordered_map<const movie::Character*, MorphEntry> m_morphs;

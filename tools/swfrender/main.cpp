@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/media/PngCodec.h"
+#include "engine/media/libpng/PngWriter.h"
 #include "engine/player/Player.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/render/StageRenderer.h"
@@ -136,10 +136,10 @@ int main(int argc, char** argv) {
       std::snprintf(suffix, sizeof suffix, "-%04d", f);
       name = stem + suffix + ext;
     }
-    std::vector<uint8_t> png = engine::media::PngCodec::encode(frame.width(), frame.height(), frame.data());
+    std::vector<uint8_t> png = engine::media::PngWriter::encode(frame.width(), frame.height(), frame.data());
     std::ofstream file(name, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    if (!file) {
+    if (png.empty() || !file) {
       std::fprintf(stderr, "swfrender: cannot write %s\n", name.c_str());
       return 1;
     }

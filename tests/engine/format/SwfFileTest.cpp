@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/format/LzmaDecoder.h"
 #include "engine/format/SwfLoader.h"
 #include "FormatTestUtil.h"
 
-#ifdef LUMORA_TEST_HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace engine::format {
 namespace {
@@ -55,18 +52,13 @@ TEST(SwfFile, LoadsUncompressedMovie) {
 const char* kLzmaMovie =
     "5a57530d1e0000001f0000005d00008000003bfffca614165a7bf05a04678ea2ae87374976412074eae5fffff72b6000";
 
-TEST(SwfFile, LzmaMovieLoadsOrIsRefusedClearly) {
+TEST(SwfFile, LzmaMovieLoads) {
   auto file = SwfFile::load(hex(kLzmaMovie));
-  if (LzmaDecoder::available()) {
-    ASSERT_TRUE(file) << file.error();
-    EXPECT_EQ(file->header().compression, Compression::Lzma);
-    EXPECT_EQ(file->header().version, 13);
-    EXPECT_TRUE(file->problems().empty()) << file->problems()[0];
-    EXPECT_EQ(tagCodes(*file), (std::vector<uint16_t>{9, 1, 0}));
-  } else {
-    ASSERT_FALSE(file);
-    EXPECT_NE(file.error().find("not supported"), std::string::npos) << file.error();
-  }
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->header().compression, Compression::Lzma);
+  EXPECT_EQ(file->header().version, 13);
+  EXPECT_TRUE(file->problems().empty()) << file->problems()[0];
+  EXPECT_EQ(tagCodes(*file), (std::vector<uint16_t>{9, 1, 0}));
 }
 
 TEST(SwfFile, RefusesBrokenHeadersSayingWhy) {
@@ -105,8 +97,6 @@ TEST(SwfFile, TruncatedUncompressedMovieLoadsWithAProblem) {
   ASSERT_EQ(file->problems().size(), 1u);
   EXPECT_NE(file->problems()[0].find("file is truncated"), std::string::npos);
 }
-
-#ifdef LUMORA_TEST_HAVE_ZLIB
 
 Bytes compressMovie(const Bytes& fws) {
   uLongf size = compressBound(fws.size());
@@ -156,7 +146,7 @@ TEST(SwfFile, DamageAfterTheHeaderIsAProblemNotARefusal) {
     const char* problem;
   };
   const Case cases[] = {
-      {"checksum", badChecksum, "compressed data is damaged (checksum mismatch)"},
+      {"checksum", badChecksum, "compressed data is damaged (incorrect data check)"},
       {"cut short", cut, "file is truncated"},
   };
   for (const Case& c : cases) {
@@ -166,8 +156,6 @@ TEST(SwfFile, DamageAfterTheHeaderIsAProblemNotARefusal) {
     EXPECT_NE(file->problems()[0].find(c.problem), std::string::npos) << file->problems()[0];
   }
 }
-
-#endif
 
 }  // namespace
 }  // namespace engine::format

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "engine/media/PngCodec.h"
+#include <zlib.h>
+
+#include "engine/media/ImageCodec.h"
+#ifndef _WIN32
+#include "engine/media/libpng/PngWriter.h"
+#endif
 #include "engine/render/Pixel.h"
 
 namespace engine::media {
@@ -51,6 +57,14 @@ std::vector<uint8_t> readFixture(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The platform's codecs, as the character cache holds them.
+struct Codecs {
+  std::unique_ptr<JpegCodec> jpeg = JpegCodec::createPlatform();
+  std::unique_ptr<ImageCodec> png = ImageCodec::createPng();
+  std::unique_ptr<ImageCodec> gif = ImageCodec::createGif();
+  BitmapDecoder decoder{*jpeg, *png, *gif};
+};
+
 TEST(BitmapDecoder, LosslessFormats) {
   struct Case {
     const char* name;
@@ -73,8 +87,8 @@ TEST(BitmapDecoder, LosslessFormats) {
       // ARGB premultiplied; colour above alpha is clamped.
       {"32-bit with alpha", 2, 5, 2, 1, 0, {128, 64, 128, 200, 0, 0, 0, 0}, {0x80408080, 0x00000000}, false},
   };
-  auto codec = JpegCodec::createPlatform();
-  BitmapDecoder decoder(*codec);
+  Codecs codecs;
+  BitmapDecoder& decoder = codecs.decoder;
   for (const Case& c : cases) {
     std::vector<uint8_t> z = zlibStored(c.unpacked);
     format::DefineBitsLossless tag;
@@ -95,8 +109,8 @@ TEST(BitmapDecoder, LosslessFormats) {
 }
 
 TEST(BitmapDecoder, DamagedLosslessDataIsRefused) {
-  auto codec = JpegCodec::createPlatform();
-  BitmapDecoder decoder(*codec);
+  Codecs codecs;
+  BitmapDecoder& decoder = codecs.decoder;
   format::DefineBitsLossless tag;
   tag.format = 5;
   tag.width = 4;
@@ -148,8 +162,8 @@ void expectTwoColours(const Bitmap& b) {
 TEST(BitmapDecoder, JpegWholeWithTablesAndWithAlpha) {
   std::vector<uint8_t> jpeg = readFixture("two_colours.jpg");
   ASSERT_FALSE(jpeg.empty());
-  auto codec = JpegCodec::createPlatform();
-  BitmapDecoder decoder(*codec);
+  Codecs codecs;
+  BitmapDecoder& decoder = codecs.decoder;
   std::string error;
 
   format::DefineBits whole;
@@ -191,8 +205,8 @@ TEST(BitmapDecoder, JpegWholeWithTablesAndWithAlpha) {
 
 TEST(BitmapDecoder, DamagedJpegIsRefused) {
   std::vector<uint8_t> jpeg = readFixture("two_colours.jpg");
-  auto codec = JpegCodec::createPlatform();
-  BitmapDecoder decoder(*codec);
+  Codecs codecs;
+  BitmapDecoder& decoder = codecs.decoder;
   format::DefineBits tag;
   tag.version = 2;
   tag.format = format::ImageFormat::Jpeg;
@@ -206,24 +220,171 @@ TEST(BitmapDecoder, DamagedJpegIsRefused) {
   }
 }
 
-TEST(PngCodec, RoundTripAndRefusals) {
-  // Every alpha level and colour survives encode then decode.
+format::DefineBits imageTag(const std::vector<uint8_t>& data) {
+  format::DefineBits tag;
+  tag.version = 2;
+  tag.imageData.bytes = data;
+  tag.format = format::detectImageFormat(data);
+  return tag;
+}
+
+// Channels within `tolerance` of each other: the Windows imaging
+// component may round a premultiplied channel the other way.
+::testing::AssertionResult samePixel(uint32_t actual, uint32_t expected, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    int a = int(actual >> shift & 255), e = int(expected >> shift & 255);
+    if (std::abs(a - e) > tolerance)
+      return ::testing::AssertionFailure() << std::hex << actual << " is not " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// PNG and GIF files inside DefineBitsJPEG2, each decoded by the platform's
+// codec into premultiplied pixels that keep the image's transparency.
+TEST(BitmapDecoder, PngAndGifImagesKeepTheirTransparency) {
+  struct Probe {
+    int x, y;
+    uint32_t pixel;  // premultiplied 0xAARRGGBB
+  };
+  struct Case {
+    const char* file;
+    format::ImageFormat kind;
+    int width, height;
+    bool opaque;
+    std::vector<Probe> probes;
+  };
+  const uint32_t blueHalf = render::pixel::premultiply({0x33, 0x66, 0xCC, 0x80});
+  const Case cases[] = {
+      {"two_colours.png", format::ImageFormat::Png, 16, 8, true, {{2, 4, 0xFF3366CC}, {13, 4, 0xFFFF8800}}},
+      {"half_transparent.png", format::ImageFormat::Png, 16, 8, false, {{2, 4, blueHalf}, {13, 4, 0xFFFF8800}}},
+      {"palette_transparent.png", format::ImageFormat::Png, 16, 8, false, {{0, 0, 0}, {7, 7, 0}, {8, 0, 0xFFFF8800}}},
+      {"transparent.gif", format::ImageFormat::Gif, 16, 8, false, {{0, 0, 0}, {7, 7, 0}, {8, 0, 0xFFFF8800}}},
+      // Rows come in four passes; each band must land on its own rows.
+      {"bands_interlaced.gif", format::ImageFormat::Gif, 8, 24, true,
+       {{3, 0, 0xFFFF0000}, {3, 7, 0xFFFF0000}, {3, 8, 0xFF00FF00}, {3, 13, 0xFF00FF00}, {3, 16, 0xFF0000FF},
+        {3, 23, 0xFF0000FF}}},
+  };
+  Codecs codecs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<uint8_t> data = readFixture(c.file);
+    ASSERT_FALSE(data.empty());
+    format::DefineBits tag = imageTag(data);
+    ASSERT_EQ(tag.format, c.kind);
+    Bitmap b;
+    std::string error;
+    ASSERT_TRUE(codecs.decoder.decodeBits(tag, {}, b, error)) << error;
+    ASSERT_EQ(b.width, c.width);
+    ASSERT_EQ(b.height, c.height);
+    EXPECT_EQ(b.opaque, c.opaque);
+    for (const Probe& p : c.probes) EXPECT_TRUE(samePixel(b.at(p.x, p.y), p.pixel, 1)) << p.x << "," << p.y;
+    // A valid premultiplied pixel never has a channel above its alpha.
+    for (uint32_t p : b.pixels)
+      EXPECT_TRUE((p >> 16 & 255) <= p >> 24 && (p >> 8 & 255) <= p >> 24 && (p & 255) <= p >> 24);
+
+    // In a version 3 tag an alpha plane belongs to JPEG data only: the
+    // image's own transparency stays.
+    std::vector<uint8_t> clear = zlibStored(std::vector<uint8_t>(size_t(c.width * c.height), 0));
+    format::DefineBits v3 = tag;
+    v3.version = 3;
+    v3.alphaData.bytes = clear;
+    Bitmap withPlane;
+    ASSERT_TRUE(codecs.decoder.decodeBits(v3, {}, withPlane, error)) << error;
+    EXPECT_EQ(withPlane.pixels, b.pixels);
+  }
+}
+
+TEST(BitmapDecoder, DamagedPngAndGifAreRefusedCleanly) {
+  Codecs codecs;
+  for (const char* file : {"two_colours.png", "half_transparent.png", "transparent.gif", "bands_interlaced.gif"}) {
+    const std::vector<uint8_t> data = readFixture(file);
+    ASSERT_FALSE(data.empty()) << file;
+    std::vector<std::vector<uint8_t>> damaged;
+    // Cut inside the header, cut inside the image data.
+    for (size_t cut : {size_t(10), data.size() * 3 / 4}) damaged.emplace_back(data.begin(), data.begin() + long(cut));
+    if (file[std::strlen(file) - 1] == 'g' && file[std::strlen(file) - 2] == 'n') {
+      // A PNG byte changed inside the image data fails its chunk's CRC.
+      std::vector<uint8_t> flipped = data;
+      flipped[40] ^= 0x55;
+      damaged.push_back(flipped);
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+      format::DefineBits tag = imageTag(damaged[i]);
+      Bitmap b;
+      b.width = -7;  // left untouched on failure
+      std::string error;
+      EXPECT_FALSE(codecs.decoder.decodeBits(tag, {}, b, error)) << file << " case " << i;
+      EXPECT_FALSE(error.empty()) << file << " case " << i;
+      EXPECT_EQ(b.width, -7) << file << " case " << i;
+    }
+  }
+}
+
+void putBig32(std::vector<uint8_t>& d, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) d[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// Where a GIF's first image descriptor starts: after the header, the
+// logical screen, the global colour table and any extension blocks.
+size_t gifImageDescriptor(const std::vector<uint8_t>& d) {
+  size_t at = 13;
+  if (d[10] & 0x80) at += 3u << ((d[10] & 7) + 1);
+  while (d[at] == 0x21) {
+    at += 2;
+    while (d[at] != 0) at += d[at] + 1u;
+    ++at;
+  }
+  return at;
+}
+
+// Headers claiming 65536 x 65536 (PNG) or 65535 x 65535 (GIF) pixels with
+// a few bytes of data: refused on their size, not decoded.
+TEST(BitmapDecoder, ImagesOverThePixelLimitAreRefusedBeforeDecoding) {
+  std::vector<uint8_t> png = readFixture("two_colours.png");
+  ASSERT_GT(png.size(), 33u);
+  putBig32(png, 16, 65536);
+  putBig32(png, 20, 65536);
+  putBig32(png, 29, uint32_t(crc32(0, png.data() + 12, 17)));  // "IHDR" and its 13 bytes
+
+  std::vector<uint8_t> gif = readFixture("transparent.gif");
+  ASSERT_GT(gif.size(), 13u);
+  gif[6] = gif[7] = gif[8] = gif[9] = 0xFF;
+  const size_t desc = gifImageDescriptor(gif);
+  ASSERT_EQ(gif[desc], 0x2C);
+  for (size_t i = 5; i < 9; ++i) gif[desc + i] = 0xFF;
+
+  Codecs codecs;
+  for (const auto* data : {&png, &gif}) {
+    format::DefineBits tag = imageTag(*data);
+    Bitmap b;
+    std::string error;
+    EXPECT_FALSE(codecs.decoder.decodeBits(tag, {}, b, error));
+#ifdef _WIN32
+    // Wine's imaging component refuses these files itself while the
+    // decoder is being made, before the codec can ask for the size, so the
+    // reason given there is damage.
+    EXPECT_FALSE(error.empty());
+#else
+    EXPECT_NE(error.find("size is out of range"), std::string::npos) << error;
+#endif
+  }
+}
+
+#ifndef _WIN32
+// The tools' and golden images' writer: every alpha level and colour
+// survives writing and reading back.
+TEST(PngWriter, RoundTripsPremultipliedPixels) {
   std::vector<uint32_t> pixels;
   for (uint32_t i = 0; i < 256; ++i) pixels.push_back(render::pixel::premultiply({uint8_t(i), uint8_t(255 - i), 7, uint8_t(i)}));
-  std::vector<uint8_t> png = PngCodec::encode(16, 16, pixels.data());
+  std::vector<uint8_t> png = PngWriter::encode(16, 16, pixels.data());
+  ASSERT_FALSE(png.empty());
   Bitmap b;
   std::string error;
-  ASSERT_TRUE(PngCodec::decode(png, b, error)) << error;
+  ASSERT_TRUE(ImageCodec::createPng()->decode(png, b, error)) << error;
   EXPECT_EQ(b.pixels, pixels);
   EXPECT_FALSE(b.opaque);
-
-  std::vector<uint8_t> truncated(png.begin(), png.begin() + std::ptrdiff_t(png.size() / 2));
-  EXPECT_FALSE(PngCodec::decode(truncated, b, error));
-  std::vector<uint8_t> hugeHeader = png;
-  hugeHeader[16] = 0x7F;  // width's top byte
-  EXPECT_FALSE(PngCodec::decode(hugeHeader, b, error));
-  EXPECT_FALSE(PngCodec::decode(std::vector<uint8_t>{1, 2, 3}, b, error));
 }
+#endif
 
 } // namespace
 } // namespace engine::media

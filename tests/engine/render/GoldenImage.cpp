@@ -5,7 +5,10 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/media/PngCodec.h"
+#include "engine/media/ImageCodec.h"
+#ifndef _WIN32
+#include "engine/media/libpng/PngWriter.h"
+#endif
 #include "engine/render/Pixel.h"
 
 namespace engine::render::testing {
@@ -24,18 +27,27 @@ bool readPng(const std::string& path, FrameBuffer& out, std::string& error) {
     return false;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // libpng natively; the Windows build reads through the imaging component.
   Bitmap bmp;
-  if (!media::PngCodec::decode(bytes, bmp, error)) return false;
+  if (!media::ImageCodec::createPng()->decode(bytes, bmp, error)) return false;
   out.resize(bmp.width, bmp.height);
   std::copy(bmp.pixels.begin(), bmp.pixels.end(), out.data());
   return true;
 }
 
 bool writePng(const std::string& path, const FrameBuffer& frame) {
-  std::vector<uint8_t> bytes = media::PngCodec::encode(frame.width(), frame.height(), frame.data());
+#ifdef _WIN32
+  // Goldens are made on the native build; the Windows build only reads them.
+  (void)path;
+  (void)frame;
+  return false;
+#else
+  std::vector<uint8_t> bytes = media::PngWriter::encode(frame.width(), frame.height(), frame.data());
+  if (bytes.empty()) return false;
   std::ofstream out(hostPath(path), std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return bool(out);
+#endif
 }
 
 int countOutliers(const FrameBuffer& a, const FrameBuffer& b, int tolerance) {
