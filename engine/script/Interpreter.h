@@ -7,6 +7,7 @@
 
 #include "engine/script/Action.h"
 #include "engine/script/ActionContext.h"
+#include "engine/script/Builtins.h"
 
 namespace engine::script {
 
@@ -52,6 +53,11 @@ private:
   Value callMethod(ActionContext& ctx, const Value& object, std::string_view name,
                    std::span<const Value> args);
   void gotoFrame2(ActionContext& ctx, const Value& frame, bool play, int bias);
+
+  // Reports what the machine lacks to the host: an action it does not
+  // run, or a member of a built-in class (nothing for other names).
+  void lacks(ActionContext& ctx, ActionCode code);
+  void lacksMember(ActionContext& ctx, BuiltinClass owner, std::string_view name, bool method);
 
   bool equals(ActionContext& ctx, const Value& a, const Value& b);
   Value less(ActionContext& ctx, const Value& a, const Value& b);
