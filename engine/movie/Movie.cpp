@@ -255,6 +255,7 @@ DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& 
     return nullptr;
   }
   ++m_madeThisFrame;
+  ++m_objectsMade;
   std::unique_ptr<DisplayObject> object;
   MovieClip* newClip = nullptr;
   if (character->kind == Character::Kind::Sprite && character->timeline) {

@@ -85,6 +85,8 @@ public:
   const UnsupportedList& unsupported() const { return m_unsupported; }
   // Display objects alive, the main timeline included.
   size_t objectCount() const { return m_objects.size(); }
+  // Display objects made since the start, the main timeline not counted.
+  uint64_t objectsMade() const { return m_objectsMade; }
   // Milliseconds of movie time, for scripts that ask (set by the player).
   void setElapsedMilliseconds(double ms) { m_elapsedMs = ms; }
 
@@ -157,6 +159,7 @@ private:
   uint64_t m_nextSerial = 0;
   uint32_t m_instanceNames = 0;
   size_t m_madeThisFrame = 0;
+  uint64_t m_objectsMade = 0;
   bool m_started = false;
   bool m_loop = true;
   std::optional<format::Rgba> m_background;
