@@ -241,17 +241,17 @@ DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& 
   // The cheap checks first: past a bound, every placement a frame still
   // meets is dropped here.
   if (m_madeThisFrame >= DisplayLimits::kMaxObjectsMadePerFrame) {
-    limitReached("display objects made in one frame");
+    limitReached(Bound::MadeInFrame);
     return nullptr;
   }
   if (m_objects.size() >= DisplayLimits::kMaxObjects) {
-    limitReached("display objects alive");
+    limitReached(Bound::Alive);
     return nullptr;
   }
   int nesting = 0;
   for (const MovieClip* p = &parent; p; p = p->parent()) ++nesting;
   if (nesting > DisplayLimits::kMaxNestingDepth) {
-    limitReached("sprites nested in sprites");
+    limitReached(Bound::Nesting);
     return nullptr;
   }
   ++m_madeThisFrame;
@@ -505,11 +505,17 @@ void Movie::setVariable(script::ClipRef c, std::string_view name, script::Value 
   if (MovieClip* m = clip(c)) m->variables()[variableKey(name)] = std::move(value);
 }
 
-void Movie::limitReached(const char* what) {
+void Movie::limitReached(Bound bound) {
+  const char* what = bound == Bound::MadeInFrame ? "display objects made in one frame"
+                     : bound == Bound::Alive     ? "display objects alive"
+                                                 : "sprites nested in sprites";
   // Listed once with a count of the placements dropped; the warning says
   // what happened in words, once.
-  if (m_unsupported.add(UnsupportedKind::Limit, what))
-    warn(std::string("movie: the bound on ") + what + " was reached; placements past it were dropped");
+  m_unsupported.add(UnsupportedKind::Limit, what);
+  uint32_t bit = 1u << unsigned(bound);
+  if (m_limitsWarned & bit) return;
+  m_limitsWarned |= bit;
+  warn(std::string("movie: the bound on ") + what + " was reached; placements past it were dropped");
 }
 
 void Movie::unsupported(Missing kind, std::string_view name) {

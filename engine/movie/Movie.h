@@ -119,7 +119,9 @@ private:
     m_budget = script::ScriptLimits::kActionBudgetPerFrame;
     m_madeThisFrame = 0;
   }
-  void limitReached(const char* what);
+  // The bounds of DisplayLimits.
+  enum class Bound : uint8_t { MadeInFrame, Alive, Nesting };
+  void limitReached(Bound bound);
   MovieClip* clip(script::ClipRef ref) const;
   std::string variableKey(std::string_view name) const;
 
@@ -160,6 +162,7 @@ private:
   uint32_t m_instanceNames = 0;
   size_t m_madeThisFrame = 0;
   uint64_t m_objectsMade = 0;
+  uint32_t m_limitsWarned = 0;
   bool m_started = false;
   bool m_loop = true;
   std::optional<format::Rgba> m_background;

@@ -150,9 +150,10 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
   if (tags.failed()) {
     problem(tags.error());
     m_unsupported.add(UnsupportedKind::DamagedStream, tags.error());
-  } else if (!tags.sawEndTag()) {
-    m_unsupported.add(UnsupportedKind::DamagedStream, isSprite ? "a sprite's tags end without an End tag"
-                                                               : "the tags end without an End tag");
+  } else if (!isSprite && !tags.sawEndTag()) {
+    // A sprite's tags end with its tag's length, End or not (hand-made
+    // movies often leave it out); the movie's own only with the file.
+    m_unsupported.add(UnsupportedKind::DamagedStream, "the tags end without an End tag");
   }
   if (!isSprite && timeline.frameCount() < timeline.declaredFrameCount)
     m_unsupported.add(UnsupportedKind::DamagedStream,

@@ -26,10 +26,8 @@ std::string Unsupported::textWithCount() const {
 
 bool UnsupportedList::add(UnsupportedKind kind, std::string_view name, uint64_t times) {
   if (name.size() > kMaxNameLength) name = name.substr(0, kMaxNameLength);
-  std::string key(1, char(kind));
-  key += name;
-  auto it = m_index.find(key);
-  if (it != m_index.end()) {
+  Index& index = m_index[size_t(kind)];
+  if (auto it = index.find(name); it != index.end()) {
     m_entries[it->second].count += times;
     return false;
   }
@@ -39,12 +37,10 @@ bool UnsupportedList::add(UnsupportedKind kind, std::string_view name, uint64_t 
   }
   if (m_entries.size() == kMaxEntries - 1) {
     // The last place tells that more were met than are listed.
-    kind = UnsupportedKind::Limit;
-    name = "more unsupported features than are listed";
-    key.assign(1, char(kind));
-    key += name;
+    m_entries.push_back({UnsupportedKind::Limit, "more unsupported features than are listed", times});
+    return false;
   }
-  m_index.emplace(std::move(key), m_entries.size());
+  index.emplace(std::string(name), m_entries.size());
   m_entries.push_back({kind, std::string(name), times});
   return true;
 }

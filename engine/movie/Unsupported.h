@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,8 +53,16 @@ public:
   bool empty() const { return m_entries.empty(); }
 
 private:
+  // Lookups by view: a script may meet the same missing name millions of
+  // times in a frame, and each costs no allocation.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+  using Index = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
   std::vector<Unsupported> m_entries;
-  std::unordered_map<std::string, size_t> m_index;
+  std::array<Index, size_t(UnsupportedKind::Property) + 1> m_index;
 };
 
 }  // namespace engine::movie

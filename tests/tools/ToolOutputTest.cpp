@@ -80,7 +80,9 @@ std::vector<Case> cases() {
         "unsupported: class Math (2 times)"}},
       // A cut file stays an error for the checker.
       {"cut", engine::test::cutMovie(), 1, "unsupported: damaged stream file is truncated",
-       {"unsupported: damaged stream file is truncated"}},
+       {"unsupported: damaged stream file is truncated: 59 of 69 bytes present (once)",
+        "unsupported: damaged stream DoAction (code 12) at offset 49 declares 12 bytes but only 8 remain",
+        "unsupported: damaged stream the tags stop after 2 of 4 declared frames (once)"}},
   };
 }
 

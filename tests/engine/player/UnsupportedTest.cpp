@@ -43,9 +43,11 @@ TEST(Unsupported, EachMovieListsWhatItLacks) {
   EXPECT_EQ(run(test::lackingMethodMovie()),
             (List{"method MovieClip.attachBitmap (2 times)", "function fscommand2 (2 times)",
                   "class Math (2 times)"}));
-  List cut = run(test::cutMovie(), 4);
-  ASSERT_FALSE(cut.empty());
-  EXPECT_EQ(cut[0].rfind("damaged stream file is truncated", 0), 0u) << cut[0];
+  // The file, the tag it cuts and the frames it takes.
+  EXPECT_EQ(run(test::cutMovie(), 4),
+            (List{"damaged stream file is truncated: 59 of 69 bytes present (once)",
+                  "damaged stream DoAction (code 12) at offset 49 declares 12 bytes but only 8 remain (once)",
+                  "damaged stream the tags stop after 2 of 4 declared frames (once)"}));
 }
 
 TEST(Unsupported, ScriptMissesOfTheMachineAreListedAndOrdinaryOnesAreNot) {
