@@ -19,9 +19,10 @@ struct DisplayLimits {
   // steps every clip alive: at this bound that takes about 10 ms here.
   static constexpr size_t kMaxObjects = 65'536;
   // Display objects made in one frame (or one goto of the host), alive or
-  // already taken off again: making one costs about 0.2 microseconds in a
-  // release build and about ten times that under the sanitizers, so the
-  // bound keeps a frame's building to a few milliseconds.
+  // already taken off again. Making one costs about 0.2 microseconds in a
+  // release build and some forty times that under the sanitizers (measured
+  // with bench/movie_bench): at the bound a frame's building takes under
+  // 2 ms, or about 100 ms in the sanitizer build.
   static constexpr size_t kMaxObjectsMadePerFrame = 10'000;
 };
 
