@@ -17,7 +17,9 @@ namespace engine::script {
 // operators (numbers, strings, booleans, comparisons), timeline variables
 // and clip properties. Actions that need objects or functions keep the
 // stack balanced (they pop their operands and push undefined) so that the
-// code around them still runs.
+// code around them still runs, and are reported to the host's
+// unsupported(), as are the built-in functions, classes and members
+// (Builtins.h) a script reaches that the machine does not have.
 class Interpreter {
 public:
   enum class Status {
