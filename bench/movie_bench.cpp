@@ -5,9 +5,10 @@
 // that bound, drawing left out.
 //
 // The numbers that matter: BM_NestedSpritesLoad is the load with its first
-// frame (the bulk of the objects made), BM_NestedSpritesFrame a frame
-// after it (clips stepping, objects made up to the bound); both must stay
-// well under 100 ms.
+// frame, which asks for 5^10 objects and makes the bound's worth (about
+// 2 s before the bound, about 1.5 ms with it); BM_NestedSpritesFrame a
+// frame after it, where what is left steps and nothing more is made. Both
+// must stay well under 100 ms.
 
 #include <benchmark/benchmark.h>
 
