@@ -155,13 +155,13 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
     // movies often leave it out); the movie's own only with the file.
     m_unsupported.add(UnsupportedKind::DamagedStream, "the tags end without an End tag");
   }
+  // Tags after the last ShowFrame make a frame only when there is no other:
+  // a timeline always has at least one frame.
+  if (timeline.frames.empty()) timeline.frames.push_back(std::move(frame));
   if (!isSprite && timeline.frameCount() < timeline.declaredFrameCount)
     m_unsupported.add(UnsupportedKind::DamagedStream,
                       "the tags stop after " + std::to_string(timeline.frameCount()) + " of " +
                           std::to_string(timeline.declaredFrameCount) + " declared frames");
-  // Tags after the last ShowFrame make a frame only when there is no other:
-  // a timeline always has at least one frame.
-  if (timeline.frames.empty()) timeline.frames.push_back(std::move(frame));
 }
 
 void MovieDefinition::noteUnsupported(const format::Tag& tag) {
