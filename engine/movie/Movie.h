@@ -50,6 +50,7 @@ public:
   Movie& operator=(const Movie&) = delete;
 
   const MovieDefinition& definition() const { return *m_definition; }
+  const std::shared_ptr<const MovieDefinition>& sharedDefinition() const { return m_definition; }
   MovieClip& root() { return *m_root; }
   const MovieClip& root() const { return *m_root; }
 

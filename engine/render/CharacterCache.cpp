@@ -18,9 +18,12 @@ CharacterCache::CharacterCache()
 
 CharacterCache::~CharacterCache() = default;
 
-void CharacterCache::use(const movie::MovieDefinition* movie) {
-  if (movie == m_movie) return;
-  m_movie = movie;
+bool CharacterCache::use(const std::shared_ptr<const movie::MovieDefinition>& movie) {
+  // lock() is empty once the watched definition is gone, so a newcomer
+  // at its address never passes for it.
+  if (m_movie == movie.get() && m_watched.lock() == movie) return false;
+  m_watched = movie;
+  m_movie = movie.get();
   m_shapes.clear();
   m_morphs.clear();
   m_bitmaps.clear();
@@ -29,6 +32,7 @@ void CharacterCache::use(const movie::MovieDefinition* movie) {
   m_buttons.clear();
   m_tables.reset();
   m_problems.clear();
+  return true;
 }
 
 void CharacterCache::problem(std::string what) {

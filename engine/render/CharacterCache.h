@@ -26,13 +26,22 @@ namespace engine::render {
 // asked for), decoded bitmaps, fonts, laid-out text and parsed buttons. A
 // character that cannot be parsed or decoded is remembered as missing,
 // with a problem noted once, and draws nothing.
+//
+// Entries are keyed by the addresses of the definition's characters, so
+// they hold only while that very definition lives. A host that loads a
+// movie again frees the old definition, and the allocator may hand its
+// memory straight to the new one: an address alone cannot tell them
+// apart. The cache therefore watches the definition it serves through a
+// weak reference, which outlives nothing but says for certain whether the
+// definition it names is still the one alive.
 class CharacterCache {
 public:
   CharacterCache();
   ~CharacterCache();
 
-  // Starts over when the movie is not the one cached.
-  void use(const movie::MovieDefinition* movie);
+  // Starts over when the movie is not the one cached (another definition,
+  // or a new one where a freed one was); returns true when it did.
+  bool use(const std::shared_ptr<const movie::MovieDefinition>& movie);
 
   const movie::Character* find(uint16_t id) const { return m_movie ? m_movie->dictionary().find(id) : nullptr; }
   const Shape* shape(const movie::Character& c);
@@ -54,6 +63,7 @@ private:
   void problem(std::string what);
   std::span<const uint8_t> jpegTables();
 
+  std::weak_ptr<const movie::MovieDefinition> m_watched;
   const movie::MovieDefinition* m_movie = nullptr;
   std::unique_ptr<media::JpegCodec> m_jpeg;
   std::unique_ptr<media::BitmapDecoder> m_decoder;

@@ -6,12 +6,16 @@
 namespace engine::render {
 
 void FrameBuffer::resize(int width, int height) {
-  m_width = std::clamp(width, 0, kMaxSide);
-  m_height = std::clamp(height, 0, kMaxSide);
+  width = std::clamp(width, 0, kMaxSide);
+  height = std::clamp(height, 0, kMaxSide);
+  if (width != m_width || height != m_height) m_picture = 0;
+  m_width = width;
+  m_height = height;
   m_pixels.resize(size_t(m_width) * size_t(m_height));
 }
 
 void FrameBuffer::clear(uint32_t pixel) {
+  m_picture = 0;
   if (m_pixels.empty()) return;
   // The C library's memset and memcpy outrun a plain fill loop on large
   // buffers: white and black go by memset, other colours fill one row and

@@ -26,11 +26,20 @@ public:
   uint32_t* data() { return m_pixels.data(); }
   const uint32_t* data() const { return m_pixels.data(); }
 
+  // A tag for the picture the pixels hold, set by whoever drew them (the
+  // stage renderer's frame signature); 0, "unknown", for a new buffer and
+  // after a change of size. It lets a renderer skip an unchanged frame
+  // only for a buffer that really holds it: a buffer's address says
+  // nothing, since a new one may be made where an old one was freed.
+  uint64_t picture() const { return m_picture; }
+  void setPicture(uint64_t tag) { m_picture = tag; }
+
   static constexpr int kMaxSide = 16384;
 
 private:
   int m_width = 0;
   int m_height = 0;
+  uint64_t m_picture = 0;
   std::vector<uint32_t> m_pixels;
 };
 

@@ -97,24 +97,28 @@ uint64_t StageRenderer::signature(const Player& player, int width, int height) c
   h.value(player.scaleMode());
   h.value(player.quality());
   h.value(player.backgroundColor());
-  h.value(player.movie());
+  h.value(player.movie() != nullptr);
   if (const movie::MovieClip* root = player.root()) hashTree(h, *root, 0);
   return h.h;
 }
 
 bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
+  const movie::Movie* mv = player.movie();
+  // A movie loaded anew is never the one drawn last, even where the same
+  // characters at the same addresses would sign the same frame.
+  if (mv && m_cache.use(mv->sharedDefinition())) m_valid = false;
   const uint64_t sig = signature(player, target.width(), target.height());
-  if (m_valid && sig == m_lastSignature && m_lastTarget == target.data()) return false;
+  if (m_valid && sig == m_lastSignature && target.picture() == sig) return false;
   m_lastSignature = sig;
-  m_lastTarget = target.data();
   m_valid = true;
 
   const uint32_t bg = player.backgroundColor();
   target.clear(0xFF000000u | bg);
-  const movie::Movie* mv = player.movie();
   const movie::MovieClip* root = player.root();
-  if (!mv || !root || target.width() == 0 || target.height() == 0) return true;
-  m_cache.use(&mv->definition());
+  if (!mv || !root || target.width() == 0 || target.height() == 0) {
+    target.setPicture(sig);
+    return true;
+  }
   const Transform stage = stageTransform(player, target.width(), target.height());
   m_renderer.begin(target, toQuality(player.quality()));
   m_stageScale = stage.a * 20;
@@ -125,6 +129,7 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   m_renderer.setStageScale(stage.a * 20);
   drawList(*root, stage, {}, 0);
   m_renderer.end();
+  target.setPicture(sig);
   return true;
 }
 

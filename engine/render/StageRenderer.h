@@ -39,7 +39,10 @@ namespace engine::render {
 // is not drawn again: draw() compares a signature of everything that
 // decides the picture (the display tree's characters, matrices, colour
 // transforms, ratios and masks, the background, size, scale mode and
-// quality) and returns false without touching the pixels.
+// quality) and returns false without touching the pixels. The buffer
+// itself says which picture it holds (FrameBuffer::picture()), and a movie
+// loaded anew always draws afresh: both a buffer and a definition may be
+// made where a freed one was, so neither is known by its address.
 class StageRenderer {
 public:
   // What draw() asked of the renderer, for benchmarks that replay a frame
@@ -83,7 +86,6 @@ private:
   Renderer m_renderer;
   bool m_valid = false;
   uint64_t m_lastSignature = 0;
-  const void* m_lastTarget = nullptr;
   std::vector<DrawCall>* m_recorder = nullptr;
   // Layers of blend modes, by nesting; each keeps its pixels between frames.
   std::array<FrameBuffer, kMaxLayerNesting> m_layers;

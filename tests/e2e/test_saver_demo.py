@@ -4,74 +4,31 @@ picture is one of the movie's frames as swfrender draws it at the same size
 (the native build's tool and demo movie, next to this build: the linux
 preset's tree)."""
 
-import struct
-import subprocess
 import sys
-import tempfile
 import time
-import zlib
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "saver" / "e2e"))
 
+import demo_frames  # noqa: E402
 from saver_e2e import SAVER, install, settings  # noqa: E402
-from wine_session import SKIP, Screenshot, WineSession, require_program, scenario_args  # noqa: E402
+from wine_session import SKIP, WineSession, require_program, scenario_args  # noqa: E402
 
-ROOT = Path(__file__).resolve().parents[2]
-LINUX = ROOT / "build" / "linux"
 SCREEN = (1024, 768)
-GRID = (128, 96)  # pixels sampled on each axis, the same points in every picture
-
-
-def stage_size(movie):
-    data = movie.read_bytes()
-    body = data[8:] if data[:1] == b"F" else zlib.decompress(data[8:])
-    nbits = body[0] >> 3
-    bits = "".join(format(b, "08b") for b in body[:(5 + 4 * nbits + 7) // 8])
-    fields = [int(bits[5 + i * nbits:5 + (i + 1) * nbits], 2) for i in range(4)]
-    frame_count = struct.unpack("<H", body[(5 + 4 * nbits + 7) // 8 + 2:][:2])[0]
-    return (fields[1] - fields[0]) // 20, (fields[3] - fields[2]) // 20, frame_count
-
-
-def stage_rect(stage_w, stage_h):
-    """Where the saver shows the stage: whole, centred, on black."""
-    scale = min(SCREEN[0] / stage_w, SCREEN[1] / stage_h)
-    w, h = round(stage_w * scale), round(stage_h * scale)
-    left, top = (SCREEN[0] - w) // 2, (SCREEN[1] - h) // 2
-    return left, top, left + w, top + h
-
-
-def sampled(paths):
-    """The grid's pixels of each picture, one bytes object per picture."""
-    out = subprocess.run(["convert", *map(str, paths), "-sample", f"{GRID[0]}x{GRID[1]}!", "-depth", "8", "rgb:-"],
-                         check=True, capture_output=True).stdout
-    size = GRID[0] * GRID[1] * 3
-    return [out[i:i + size] for i in range(0, len(out), size)]
 
 
 def main():
     args = scenario_args()
     bin_dir = require_program(args.bin, "vesk30.scr").parent
-    render, movie = LINUX / "bin" / "swfrender", LINUX / "demo" / "demo.swf"
-    if not render.exists() or not movie.exists():
+    if not demo_frames.available():
         print("the native build (swfrender, the demo movie) is missing: scenario skipped")
         return SKIP
-    stage_w, stage_h, frame_count = stage_size(movie)
-    left, top, right, bottom = stage_rect(stage_w, stage_h)
-    # Grid points well inside the stage (a point samples near its cell's centre).
-    cell_w, cell_h = SCREEN[0] / GRID[0], SCREEN[1] / GRID[1]
-    inside = [(gy * GRID[0] + gx) * 3 for gy in range(GRID[1]) for gx in range(GRID[0])
-              if left + 2 <= (gx + 0.5) * cell_w < right - 2 and top + 2 <= (gy + 0.5) * cell_h < bottom - 2]
-
-    with tempfile.TemporaryDirectory() as tmp:
-        subprocess.run([str(render), "--frames", f"1-{frame_count}", "--size", f"{SCREEN[0]}x{SCREEN[1]}",
-                        "-o", f"{tmp}/frame.png", str(movie)], check=True, capture_output=True)
-        frames = sampled(sorted(Path(tmp).glob("frame-*.png")))
-    assert len(frames) == frame_count, f"swfrender wrote {len(frames)} of {frame_count} frames"
+    demo = demo_frames.DemoFrames(SCREEN)
+    left, top, right, bottom = demo.stage
 
     with WineSession(args.out / "saver_demo") as s:
         install(s, bin_dir, ini=settings(playfile=r"C:\movies\demo.swf", skip=0),
-                movies={"demo.swf": movie.read_bytes()})
+                movies={"demo.swf": demo_frames.MOVIE.read_bytes()})
         proc = s.start(SAVER, "/s")
         window = s.wait_window(proc)
         assert s.window_geometry(window) == (0, 0, *SCREEN)
@@ -88,22 +45,11 @@ def main():
             if (y < top or y >= bottom or x < left) and first.pixel(x, y) != (0, 0, 0):
                 raise AssertionError(f"not black around the stage at {(x, y)}: {first.pixel(x, y)}")
 
-        def best_match(shot):
-            grid = sampled([shot.path])[0]
-            scores = []
-            for index, frame in enumerate(frames):
-                diffs = [abs(grid[i + c] - frame[i + c]) for i in inside for c in range(3)]
-                scores.append((sum(diffs) / len(diffs), sum(d > 24 for d in diffs) / len(diffs), index + 1))
-            mean, outliers, frame_number = min(scores)
-            print(f"{shot.path.name}: frame {frame_number}, mean difference {mean:.2f}, "
-                  f"{outliers:.2%} of samples off by more than 24")
-            return mean <= 3.0 and outliers <= 0.02
-
         # A screenshot taken while the window is being painted may hold
         # parts of two frames: such a shot is taken again, twice at most.
         for name, shot in (("demo_1", first), ("demo_2", second)):
             for attempt in range(3):
-                if best_match(shot):
+                if demo.matches(shot.path):
                     break
                 shot = s.screenshot(f"{name}_again_{attempt + 1}.png")
             else:

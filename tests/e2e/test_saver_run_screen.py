@@ -1,6 +1,7 @@
 """The saver in run mode under Wine: with a movie it fills the screen with a
 borderless window showing the movie's stage (letterboxed on black) and
-ends on a 20-pixel move once the first 2 s are over, not before; without
+ends on a 20-pixel move once the first 2 s are over, not before, and not
+on a 10-pixel one; without
 settings it asks for configuration in red Chinese text on black. Its
 window is a borderless topmost popup over the whole screen, as another
 program sees it (the preview host reports it)."""
@@ -26,8 +27,9 @@ def with_movie(s, bin_dir):
     window = s.wait_window(proc)
     assert s.window_geometry(window) == (0, 0, 1024, 768), s.window_geometry(window)
     # Within the first second a move is taken as the anchor, not as input.
-    s.mouse_move(600, 400)
-    s.mouse_move(620, 420)
+    # The moves here are warps: their sizes must arrive exact.
+    s.warp_pointer(600, 400)
+    s.warp_pointer(620, 420)
     time.sleep(0.7)
     shot = s.screenshot("run_movie.png")
     # 550 x 400 shown whole on 1024 x 768: 745 rows from row 11, black above and below.
@@ -38,7 +40,12 @@ def with_movie(s, bin_dir):
     assert proc.poll() is None, "a move within the first second ended the saver"
     time.sleep(2.5)
     assert proc.poll() is None
-    s.mouse_move(640, 420)
+    # Past the grace period: 10 pixels from where the pointer rests is
+    # within the threshold, 20 is beyond it.
+    s.warp_pointer(630, 430)
+    time.sleep(0.8)
+    assert proc.poll() is None, "a 10-pixel move ended the saver"
+    s.warp_pointer(640, 420)
     code = s.wait_exit(proc, 10)
     assert code == 0, f"a 20-pixel move after 3 s did not end the saver cleanly: {code}"
     time.sleep(0.5)

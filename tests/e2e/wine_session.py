@@ -16,6 +16,7 @@ ImageMagick's import, files read back from the prefix's drive C.
 """
 
 import argparse
+import ctypes
 import os
 import shutil
 import subprocess
@@ -211,6 +212,29 @@ class WineSession:
 
     def mouse_move(self, x, y):
         self.xdotool("mousemove", x, y)
+
+    def warp_pointer(self, x, y):
+        """Moves the pointer straight to (x, y) with XWarpPointer. Wine then
+        sees one move to exactly there; motion faked through XTest (what
+        xdotool's mousemove sends) sometimes reaches a Wine program as a
+        larger move, so checks of small moves warp."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_int]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x11.XOpenDisplay(self.env["DISPLAY"].encode())
+        if not display:
+            raise RuntimeError("cannot open the X display to warp the pointer")
+        try:
+            x11.XWarpPointer(display, 0, x11.XDefaultRootWindow(display), 0, 0, 0, 0, x, y)
+            x11.XSync(display, 0)
+        finally:
+            x11.XCloseDisplay(display)
 
     def click(self, x, y, button=1):
         self.xdotool("mousemove", x, y)
