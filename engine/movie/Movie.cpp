@@ -18,10 +18,6 @@ namespace {
 constexpr size_t kMaxTraceLines = 1 << 16;
 constexpr size_t kMaxUrlRequests = 1024;
 constexpr size_t kMaxWarnings = 100;
-// Sprites may place themselves: nesting and the number of objects alive
-// are bounded so that such a movie costs a warning, not the host's memory.
-constexpr int kMaxNestingDepth = 64;
-constexpr size_t kMaxObjects = 65'536;
 constexpr double kPi = 3.14159265358979323846;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
@@ -61,7 +57,9 @@ void mergePlace(format::PlaceObject& into, const format::PlaceObject& from) {
 // construction and the frame loop
 
 Movie::Movie(std::shared_ptr<const MovieDefinition> definition)
-    : m_definition(std::move(definition)), m_version(m_definition->version()) {
+    : m_definition(std::move(definition)),
+      m_version(m_definition->version()),
+      m_unsupported(m_definition->unsupported()) {
   m_root = std::make_unique<MovieClip>(m_nextId++, nullptr, 0, m_definition->timeline(),
                                        m_nextSerial++);
   m_objects[m_root->id()] = m_root.get();
@@ -240,12 +238,24 @@ void Movie::placeObject(MovieClip& parent, const format::PlaceObject& place, int
 DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& place, int frame) {
   const Character* character = m_definition->dictionary().find(*place.characterId);
   if (!character || !character->isDisplayable()) return nullptr;
-  int nesting = 0;
-  for (const MovieClip* p = &parent; p; p = p->parent()) ++nesting;
-  if (nesting > kMaxNestingDepth || m_objects.size() >= kMaxObjects) {
-    warn("movie: too many nested or live objects; a placement was dropped");
+  // The cheap checks first: past a bound, every placement a frame still
+  // meets is dropped here.
+  if (m_madeThisFrame >= DisplayLimits::kMaxObjectsMadePerFrame) {
+    limitReached(Bound::MadeInFrame);
     return nullptr;
   }
+  if (m_objects.size() >= DisplayLimits::kMaxObjects) {
+    limitReached(Bound::Alive);
+    return nullptr;
+  }
+  int nesting = 0;
+  for (const MovieClip* p = &parent; p; p = p->parent()) ++nesting;
+  if (nesting > DisplayLimits::kMaxNestingDepth) {
+    limitReached(Bound::Nesting);
+    return nullptr;
+  }
+  ++m_madeThisFrame;
+  ++m_objectsMade;
   std::unique_ptr<DisplayObject> object;
   MovieClip* newClip = nullptr;
   if (character->kind == Character::Kind::Sprite && character->timeline) {
@@ -493,6 +503,31 @@ std::optional<script::Value> Movie::getVariable(script::ClipRef c, std::string_v
 
 void Movie::setVariable(script::ClipRef c, std::string_view name, script::Value value) {
   if (MovieClip* m = clip(c)) m->variables()[variableKey(name)] = std::move(value);
+}
+
+void Movie::limitReached(Bound bound) {
+  const char* what = bound == Bound::MadeInFrame ? "display objects made in one frame"
+                     : bound == Bound::Alive     ? "display objects alive"
+                                                 : "sprites nested in sprites";
+  // Listed once with a count of the placements dropped; the warning says
+  // what happened in words, once.
+  m_unsupported.add(UnsupportedKind::Limit, what);
+  uint32_t bit = 1u << unsigned(bound);
+  if (m_limitsWarned & bit) return;
+  m_limitsWarned |= bit;
+  warn(std::string("movie: the bound on ") + what + " was reached; placements past it were dropped");
+}
+
+void Movie::unsupported(Missing kind, std::string_view name) {
+  UnsupportedKind listed = UnsupportedKind::Action;
+  switch (kind) {
+    case Missing::Action: listed = UnsupportedKind::Action; break;
+    case Missing::Function: listed = UnsupportedKind::Function; break;
+    case Missing::Class: listed = UnsupportedKind::Class; break;
+    case Missing::Method: listed = UnsupportedKind::Method; break;
+    case Missing::Property: listed = UnsupportedKind::Property; break;
+  }
+  m_unsupported.add(listed, name);
 }
 
 void Movie::warn(std::string_view message) {

@@ -10,8 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/movie/DisplayLimits.h"
 #include "engine/movie/MovieClip.h"
 #include "engine/movie/MovieDefinition.h"
+#include "engine/movie/Unsupported.h"
 #include "engine/script/Interpreter.h"
 #include "engine/script/ScriptHost.h"
 
@@ -78,8 +80,14 @@ public:
   // Problems met while playing (broken actions, spent budgets), each
   // distinct message once.
   const std::vector<std::string>& warnings() const { return m_warnings; }
+  // What the movie uses that the engine cannot play: what its tags ask for
+  // (from the definition), then what its scripts reached and the display
+  // bounds it met, in the order first met, with counts.
+  const UnsupportedList& unsupported() const { return m_unsupported; }
   // Display objects alive, the main timeline included.
   size_t objectCount() const { return m_objects.size(); }
+  // Display objects made since the start, the main timeline not counted.
+  uint64_t objectsMade() const { return m_objectsMade; }
   // Milliseconds of movie time, for scripts that ask (set by the player).
   void setElapsedMilliseconds(double ms) { m_elapsedMs = ms; }
 
@@ -106,7 +114,15 @@ private:
     if (!m_background) m_background = color;
   }
   void runActions();
-  void resetBudget() { m_budget = script::ScriptLimits::kActionBudgetPerFrame; }
+  // A new frame (or a goto of the host): the script budget and the count
+  // of objects made start again.
+  void resetBudget() {
+    m_budget = script::ScriptLimits::kActionBudgetPerFrame;
+    m_madeThisFrame = 0;
+  }
+  // The bounds of DisplayLimits.
+  enum class Bound : uint8_t { MadeInFrame, Alive, Nesting };
+  void limitReached(Bound bound);
   MovieClip* clip(script::ClipRef ref) const;
   std::string variableKey(std::string_view name) const;
 
@@ -136,6 +152,7 @@ private:
   std::optional<script::Value> getVariable(script::ClipRef c, std::string_view name) override;
   void setVariable(script::ClipRef c, std::string_view name, script::Value value) override;
   void warn(std::string_view message) override;
+  void unsupported(Missing kind, std::string_view name) override;
 
   std::shared_ptr<const MovieDefinition> m_definition;
   int m_version;
@@ -144,6 +161,9 @@ private:
   uint32_t m_nextId = 1;
   uint64_t m_nextSerial = 0;
   uint32_t m_instanceNames = 0;
+  size_t m_madeThisFrame = 0;
+  uint64_t m_objectsMade = 0;
+  uint32_t m_limitsWarned = 0;
   bool m_started = false;
   bool m_loop = true;
   std::optional<format::Rgba> m_background;
@@ -158,6 +178,7 @@ private:
   std::vector<std::string> m_traces;
   std::vector<UrlRequest> m_urls;
   std::vector<std::string> m_warnings;
+  UnsupportedList m_unsupported;
   double m_elapsedMs = 0;
   uint32_t m_randomState = 0x2545F491u;
 };

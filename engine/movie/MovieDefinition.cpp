@@ -1,6 +1,7 @@
 #include "engine/movie/MovieDefinition.h"
 
 #include "engine/format/ControlTags.h"
+#include "engine/format/SoundTags.h"
 
 namespace engine::movie {
 
@@ -10,12 +11,34 @@ namespace {
 // clear, without growing the list without end.
 constexpr size_t kMaxProblems = 100;
 
+// A sound format is reported missing only when the engine plays sound but
+// has no decoder for it. The engine plays no sound at all yet, so none is:
+// else every movie with a sound would list it, which tells nothing.
+bool lacksSoundCodec(uint8_t /*codec*/) { return false; }
+
+const char* soundCodecName(uint8_t codec) {
+  switch (static_cast<format::SoundCodec>(codec)) {
+    case format::SoundCodec::PcmNativeEndian: return "uncompressed (native byte order)";
+    case format::SoundCodec::Adpcm: return "ADPCM";
+    case format::SoundCodec::Mp3: return "MP3";
+    case format::SoundCodec::PcmLittleEndian: return "uncompressed";
+    case format::SoundCodec::Nellymoser16k: return "Nellymoser 16 kHz";
+    case format::SoundCodec::Nellymoser8k: return "Nellymoser 8 kHz";
+    case format::SoundCodec::Nellymoser: return "Nellymoser";
+    case format::SoundCodec::Speex: return "Speex";
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::shared_ptr<const MovieDefinition> MovieDefinition::build(format::SwfFile file) {
   std::shared_ptr<MovieDefinition> movie(new MovieDefinition());
   movie->m_file = std::move(file);
   movie->m_problems = movie->m_file.problems();
+  // Damage the loader found: a cut file, a corrupt or short compressed body.
+  for (const std::string& problem : movie->m_file.problems())
+    movie->m_unsupported.add(UnsupportedKind::DamagedStream, problem);
   movie->m_timeline.declaredFrameCount = movie->m_file.header().frameCount;
   movie->readTimeline(movie->m_file.tags(), movie->m_timeline, false);
   return movie;
@@ -30,6 +53,7 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
   FrameDefinition frame;
   format::Tag tag;
   while (tags.next(tag)) {
+    noteUnsupported(tag);
     switch (tag.code) {
       case TagCode::End: break;
       case TagCode::ShowFrame:
@@ -123,10 +147,60 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
       }
     }
   }
-  if (tags.failed()) problem(tags.error());
+  if (tags.failed()) {
+    problem(tags.error());
+    m_unsupported.add(UnsupportedKind::DamagedStream, tags.error());
+  } else if (!isSprite && !tags.sawEndTag()) {
+    // A sprite's tags end with its tag's length, End or not (hand-made
+    // movies often leave it out); the movie's own only with the file.
+    m_unsupported.add(UnsupportedKind::DamagedStream, "the tags end without an End tag");
+  }
   // Tags after the last ShowFrame make a frame only when there is no other:
   // a timeline always has at least one frame.
   if (timeline.frames.empty()) timeline.frames.push_back(std::move(frame));
+  if (!isSprite && timeline.frameCount() < timeline.declaredFrameCount)
+    m_unsupported.add(UnsupportedKind::DamagedStream,
+                      "the tags stop after " + std::to_string(timeline.frameCount()) + " of " +
+                          std::to_string(timeline.declaredFrameCount) + " declared frames");
+}
+
+void MovieDefinition::noteUnsupported(const format::Tag& tag) {
+  using format::TagCode;
+  switch (tag.code) {
+    case TagCode::DoAbc:
+    case TagCode::DoAbcDefine:
+      m_unsupported.add(UnsupportedKind::ActionScript3, tag.name());
+      break;
+    case TagCode::FileAttributes:
+      if (auto attributes = format::readFileAttributes(tag); attributes && attributes->actionScript3)
+        m_unsupported.add(UnsupportedKind::ActionScript3, "FileAttributes flag");
+      break;
+    case TagCode::DefineVideoStream:
+    case TagCode::VideoFrame:
+    case TagCode::DefineVideo:
+      m_unsupported.add(UnsupportedKind::Video, tag.name());
+      break;
+    case TagCode::DefineSound:
+    case TagCode::SoundStreamHead:
+    case TagCode::SoundStreamHead2: {
+      uint8_t codec = 0;
+      if (tag.code == TagCode::DefineSound) {
+        auto sound = format::readDefineSound(tag);
+        if (!sound) break;
+        codec = sound->format.codec;
+      } else {
+        auto head = format::readSoundStreamHead(tag);
+        if (!head) break;
+        codec = head->stream.codec;
+      }
+      if (!lacksSoundCodec(codec)) break;
+      const char* name = soundCodecName(codec);
+      m_unsupported.add(UnsupportedKind::SoundFormat, name ? name : "codec " + std::to_string(codec));
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 }  // namespace engine::movie

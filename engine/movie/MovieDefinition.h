@@ -8,6 +8,7 @@
 #include "engine/format/SwfFile.h"
 #include "engine/movie/Dictionary.h"
 #include "engine/movie/TimelineDefinition.h"
+#include "engine/movie/Unsupported.h"
 
 namespace engine::movie {
 
@@ -16,6 +17,8 @@ namespace engine::movie {
 // over the tag headers; character bodies other than sprites are left
 // unparsed until something needs them. Damage is listed in problems() and
 // never stops the build: a broken tag is dropped and the rest plays.
+// What the tags ask for that the engine cannot play (ActionScript 3 code,
+// video, a cut stream) is listed in unsupported().
 class MovieDefinition {
 public:
   static std::shared_ptr<const MovieDefinition> build(format::SwfFile file);
@@ -26,15 +29,18 @@ public:
   const TimelineDefinition& timeline() const { return m_timeline; }
   const format::SwfFile& file() const { return m_file; }
   const std::vector<std::string>& problems() const { return m_problems; }
+  const UnsupportedList& unsupported() const { return m_unsupported; }
 
 private:
   MovieDefinition() = default;
   void readTimeline(format::TagStream tags, TimelineDefinition& timeline, bool isSprite);
+  void noteUnsupported(const format::Tag& tag);
 
   format::SwfFile m_file;
   Dictionary m_dictionary;
   TimelineDefinition m_timeline;
   std::vector<std::string> m_problems;
+  UnsupportedList m_unsupported;
 };
 
 }  // namespace engine::movie

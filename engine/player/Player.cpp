@@ -228,6 +228,11 @@ const std::vector<std::string>& Player::warnings() const {
   return m_movie ? m_movie->warnings() : kNone;
 }
 
+const std::vector<movie::Unsupported>& Player::unsupported() const {
+  static const std::vector<movie::Unsupported> kNone;
+  return m_movie ? m_movie->unsupported().entries() : kNone;
+}
+
 int Player::stageWidth() const {
   if (!m_movie) return 0;
   const auto& r = m_movie->definition().header().frameSize;

@@ -86,6 +86,13 @@ public:
   const std::vector<movie::Movie::UrlRequest>& urlRequests() const;
   // Problems met while playing, for a log.
   const std::vector<std::string>& warnings() const;
+  // What the movie uses that the engine cannot play, each kind and name
+  // once with how often it was met, in the order first met (see
+  // movie::UnsupportedList): ActionScript 3 code, video, a cut or damaged
+  // stream, a bound of the display list reached, and the actions, built-in
+  // functions, classes, methods and properties the script machine lacks.
+  // Empty after a failed load (loadError() says why).
+  const std::vector<movie::Unsupported>& unsupported() const;
 
   // Stage size in pixels and frames per second, from the movie's header.
   int stageWidth() const;

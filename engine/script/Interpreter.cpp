@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "engine/script/ActionDecoder.h"
+#include "engine/script/Builtins.h"
 
 namespace engine::script {
 
@@ -287,6 +289,7 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
     case ActionCode::DefineFunction2: {
       const auto& d = action.as<DefineFunctionData>();
       next = action.end() + d.codeSize;
+      lacks(ctx, action.code());
       // Functions are objects, which this slice does not have yet: an
       // anonymous definition leaves undefined where the function would be.
       if (d.name.empty() && !push(ctx, Value())) return Status::Aborted;
@@ -294,6 +297,8 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
     }
     case ActionCode::With: {
       const auto& d = action.as<WithData>();
+      // The block runs, but without the object in its scope.
+      lacks(ctx, action.code());
       pop(ctx);
       Status s = runBlock(ctx, code.subspan(action.end(), d.size));
       next = action.end() + d.size;
@@ -322,7 +327,10 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
       if (s != Status::Normal) return s;
       break;
     }
-    case ActionCode::Call: pop(ctx); break;
+    case ActionCode::Call:
+      lacks(ctx, action.code());
+      pop(ctx);
+      break;
 
     // Arithmetic.
     case ActionCode::Add:
@@ -595,8 +603,12 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
       std::string name = popString(ctx);
       Value object = pop(ctx);
       if (object.isClip() && host.exists(object.asClip())) {
-        if (!host.setProperty(object.asClip(), name, value))
+        if (!host.setProperty(object.asClip(), name, value)) {
+          // Kept as a variable, but a built-in property ("filters",
+          // "blendMode") changes nothing on screen.
+          lacksMember(ctx, BuiltinClass::MovieClip, name, false);
           host.setVariable(object.asClip(), name, std::move(value));
+        }
       }
       break;
     }
@@ -614,8 +626,16 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
     case ActionCode::CallFunction:
     case ActionCode::NewObject:
     case ActionCode::NewMethod: {
-      pop(ctx);                                          // name
+      // The machine has no functions or objects yet: a built-in it is
+      // asked for is reported; a movie's own function or class is not
+      // (its definition already was).
+      std::string name = popString(ctx);
       if (action.code() == ActionCode::NewMethod) pop(ctx);  // object
+      if (action.code() == ActionCode::CallFunction) {
+        if (isBuiltinFunction(name, v)) host.unsupported(ScriptHost::Missing::Function, name);
+      } else if (isBuiltinClass(name, v)) {
+        host.unsupported(ScriptHost::Missing::Class, name);
+      }
       double count = popNumber(ctx);
       size_t n = count > 0 ? size_t(std::min(count, double(ctx.stack.size()))) : 0;
       for (size_t i = 0; i < n; ++i) pop(ctx);
@@ -624,6 +644,7 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
     }
     case ActionCode::InitArray:
     case ActionCode::InitObject: {
+      lacks(ctx, action.code());
       double count = popNumber(ctx);
       double per = action.code() == ActionCode::InitObject ? 2 : 1;
       size_t n = count > 0 ? size_t(std::min(count * per, double(ctx.stack.size()))) : 0;
@@ -632,31 +653,37 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
       break;
     }
     case ActionCode::Delete:
+      lacks(ctx, action.code());
       pop(ctx);
       pop(ctx);
       push(ctx, Value::boolean(false));
       break;
     case ActionCode::Delete2:
+      lacks(ctx, action.code());
       pop(ctx);
       push(ctx, Value::boolean(false));
       break;
     case ActionCode::Enumerate:
     case ActionCode::Enumerate2:
       // No enumerable properties yet: only the end marker.
+      lacks(ctx, action.code());
       pop(ctx);
       push(ctx, Value::null());
       break;
     case ActionCode::InstanceOf:
+      lacks(ctx, action.code());
       pop(ctx);
       pop(ctx);
       push(ctx, Value::boolean(false));
       break;
     case ActionCode::CastOp:
+      lacks(ctx, action.code());
       pop(ctx);
       pop(ctx);
       push(ctx, Value::null());
       break;
     case ActionCode::ImplementsOp: {
+      lacks(ctx, action.code());
       pop(ctx);
       double count = popNumber(ctx);
       size_t n = count > 0 ? size_t(std::min(count, double(ctx.stack.size()))) : 0;
@@ -664,10 +691,12 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
       break;
     }
     case ActionCode::Extends:
+      lacks(ctx, action.code());
       pop(ctx);
       pop(ctx);
       break;
     case ActionCode::StartDrag: {
+      lacks(ctx, action.code());
       pop(ctx);  // target
       pop(ctx);  // lock centre
       if (pop(ctx).toBoolean(v))
@@ -676,12 +705,17 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
     }
     case ActionCode::EndDrag: break;
     case ActionCode::CloneSprite:
+      lacks(ctx, action.code());
       pop(ctx);
       pop(ctx);
       pop(ctx);
       break;
-    case ActionCode::RemoveSprite: pop(ctx); break;
+    case ActionCode::RemoveSprite:
+      lacks(ctx, action.code());
+      pop(ctx);
+      break;
     case ActionCode::FSCommand2: {
+      host.unsupported(ScriptHost::Missing::Function, "fscommand2");
       double count = popNumber(ctx);
       size_t n = count > 0 ? size_t(std::min(count, double(ctx.stack.size()))) : 0;
       for (size_t i = 0; i < n; ++i) pop(ctx);
@@ -691,9 +725,20 @@ Interpreter::Status Interpreter::execute(ActionContext& ctx, const Action& actio
     case ActionCode::End: break;
     default:
       // Unknown codes are skipped by their length.
+      lacks(ctx, action.code());
       break;
   }
   return Status::Normal;
+}
+
+void Interpreter::lacks(ActionContext& ctx, ActionCode code) {
+  char text[48];
+  const char* name = actionName(code);
+  if (name)
+    std::snprintf(text, sizeof text, "0x%02X (%s)", unsigned(code), name);
+  else
+    std::snprintf(text, sizeof text, "0x%02X", unsigned(code));
+  ctx.host.unsupported(ScriptHost::Missing::Action, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -842,7 +887,11 @@ Value Interpreter::getVariable(ActionContext& ctx, std::string_view name) {
     return root ? Value::clip(root) : Value();
   }
   if (!host.exists(ctx.target)) return Value();
-  return getMember(ctx, Value::clip(ctx.target), name);
+  Value value = getMember(ctx, Value::clip(ctx.target), name);
+  // The machine has no global objects: a built-in class or object ("Math",
+  // "Key") that the clip does not shadow is one it lacks.
+  if (value.isUndefined() && isBuiltinClass(name, v)) host.unsupported(ScriptHost::Missing::Class, name);
+  return value;
 }
 
 void Interpreter::setVariable(ActionContext& ctx, std::string_view name, Value value) {
@@ -861,9 +910,13 @@ void Interpreter::setVariable(ActionContext& ctx, std::string_view name, Value v
 
 Value Interpreter::getMember(ActionContext& ctx, const Value& object, std::string_view name) {
   ScriptHost& host = ctx.host;
+  const int v = ctx.swfVersion;
+  if (object.isString()) {
+    lacksMember(ctx, BuiltinClass::String, name, false);
+    return Value();
+  }
   if (!object.isClip() || !host.exists(object.asClip())) return Value();
   ClipRef clip = object.asClip();
-  const int v = ctx.swfVersion;
   if (auto value = host.getVariable(clip, name)) return *value;
   if (!name.empty() && name[0] == '_') {
     if (equalsName(name, "_parent", v)) {
@@ -875,12 +928,20 @@ Value Interpreter::getMember(ActionContext& ctx, const Value& object, std::strin
     if (auto value = host.getProperty(clip, name)) return *value;
   }
   if (ClipRef child = host.child(clip, name)) return Value::clip(child);
+  lacksMember(ctx, BuiltinClass::MovieClip, name, false);
   return Value();
 }
 
 Value Interpreter::callMethod(ActionContext& ctx, const Value& object, std::string_view name,
                               std::span<const Value> args) {
   ScriptHost& host = ctx.host;
+  if (object.isString() || object.isNumber() || object.isBoolean()) {
+    BuiltinClass owner = object.isString()   ? BuiltinClass::String
+                         : object.isNumber() ? BuiltinClass::Number
+                                             : BuiltinClass::Boolean;
+    lacksMember(ctx, owner, name, true);
+    return Value();
+  }
   if (!object.isClip() || !host.exists(object.asClip())) return Value();
   ClipRef clip = object.asClip();
   const int v = ctx.swfVersion;
@@ -900,8 +961,18 @@ Value Interpreter::callMethod(ActionContext& ctx, const Value& object, std::stri
     }
   } else if (is("getBytesLoaded") || is("getBytesTotal")) {
     return Value::number(host.framesLoaded(clip) > 0 ? 1 : 0);
+  } else {
+    lacksMember(ctx, BuiltinClass::MovieClip, name, true);
   }
   return Value();
+}
+
+void Interpreter::lacksMember(ActionContext& ctx, BuiltinClass owner, std::string_view name,
+                              bool method) {
+  const int v = ctx.swfVersion;
+  if (method ? !isBuiltinMethod(owner, name, v) : !isBuiltinProperty(owner, name, v)) return;
+  ctx.host.unsupported(method ? ScriptHost::Missing::Method : ScriptHost::Missing::Property,
+                       std::string(builtinClassName(owner)) + "." + std::string(name));
 }
 
 void Interpreter::gotoFrame2(ActionContext& ctx, const Value& frame, bool play, int bias) {

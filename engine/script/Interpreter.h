@@ -7,6 +7,7 @@
 
 #include "engine/script/Action.h"
 #include "engine/script/ActionContext.h"
+#include "engine/script/Builtins.h"
 
 namespace engine::script {
 
@@ -16,7 +17,9 @@ namespace engine::script {
 // operators (numbers, strings, booleans, comparisons), timeline variables
 // and clip properties. Actions that need objects or functions keep the
 // stack balanced (they pop their operands and push undefined) so that the
-// code around them still runs.
+// code around them still runs, and are reported to the host's
+// unsupported(), as are the built-in functions, classes and members
+// (Builtins.h) a script reaches that the machine does not have.
 class Interpreter {
 public:
   enum class Status {
@@ -52,6 +55,11 @@ private:
   Value callMethod(ActionContext& ctx, const Value& object, std::string_view name,
                    std::span<const Value> args);
   void gotoFrame2(ActionContext& ctx, const Value& frame, bool play, int bias);
+
+  // Reports what the machine lacks to the host: an action it does not
+  // run, or a member of a built-in class (nothing for other names).
+  void lacks(ActionContext& ctx, ActionCode code);
+  void lacksMember(ActionContext& ctx, BuiltinClass owner, std::string_view name, bool method);
 
   bool equals(ActionContext& ctx, const Value& a, const Value& b);
   Value less(ActionContext& ctx, const Value& a, const Value& b);

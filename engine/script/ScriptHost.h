@@ -65,6 +65,15 @@ public:
 
   // Messages of the machine (a broken action record, a budget reached).
   virtual void warn(std::string_view message) = 0;
+
+  // What a script reached that the machine does not have: an action it
+  // does not run, or a built-in function, class, method or property of
+  // Flash's library it has not written. Every such place in the machine
+  // reports through here, so the movie can tell the host what a movie
+  // lacks. Names: "0x42 (InitArray)", "fscommand2", "Math",
+  // "MovieClip.attachBitmap", "String.length".
+  enum class Missing : uint8_t { Action, Function, Class, Method, Property };
+  virtual void unsupported(Missing kind, std::string_view name) = 0;
 };
 
 }  // namespace engine::script

@@ -27,6 +27,9 @@ void StartDebugLog() {
     TShockwaveFlash::CallObserver = [](TShockwaveFlash* Sender, const std::string& Call) {
         DebugLog(Sender->Name() + " " + Call);
     };
+    TShockwaveFlash::UnsupportedObserver = [](TShockwaveFlash* Sender, const std::string& Entry) {
+        DebugLog(Sender->Name() + " unsupported " + Sender->Movie() + ": " + Entry);
+    };
 }
 
 void DebugLog(const std::string& Line) {

@@ -8,6 +8,7 @@
 #include <string>
 
 // Opens the log when the variable is set and lets it record every call
-// the form makes on a player.
+// the form makes on a player, and what each movie uses that the engine
+// cannot play.
 void StartDebugLog();
 void DebugLog(const std::string& Line);

@@ -54,6 +54,11 @@ public:
     double FrameRate() const override { return FPlayer.frameRate(); }
     int StageWidth() const override { return FPlayer.stageWidth(); }
     int StageHeight() const override { return FPlayer.stageHeight(); }
+    std::size_t UnsupportedCount() const override { return FPlayer.unsupported().size(); }
+    std::string Unsupported(std::size_t Index) const override {
+        const auto& entries = FPlayer.unsupported();
+        return Index < entries.size() ? entries[Index].textWithCount() : std::string();
+    }
 
     bool Redraw(int Width, int Height) override {
         if (FFrame.width() != Width || FFrame.height() != Height) {

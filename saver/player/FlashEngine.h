@@ -5,6 +5,7 @@
 // through TFlashEngine::Factory, for the few situations a real movie
 // cannot produce.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,6 +53,12 @@ public:
     // Brings the picture of Render up to date at that size; true when its
     // pixels changed (always, for an engine that cannot tell).
     virtual bool Redraw(int Width, int Height) { return true; }
+
+    // What the movie uses that the engine cannot play, in the order first
+    // met: "video VideoFrame (120 times)". The list only grows while a
+    // movie plays, so an entry keeps its index.
+    virtual std::size_t UnsupportedCount() const { return 0; }
+    virtual std::string Unsupported(std::size_t Index) const { return {}; }
 
     // Reads a movie file for the engine; none when it cannot be read. When
     // not set, the engine reads the file system itself. The headless

@@ -8,6 +8,7 @@
 using namespace platform::win;
 
 TShockwaveFlash::TCallObserver TShockwaveFlash::CallObserver;
+TShockwaveFlash::TUnsupportedObserver TShockwaveFlash::UnsupportedObserver;
 
 namespace {
 
@@ -37,6 +38,12 @@ void TShockwaveFlash::Note(const std::string& Call) {
 
 void TShockwaveFlash::SetMovie(const std::string& Value) {
     Note("Movie=" + Value);
+    // The movie left behind tells what it met and was not told yet.
+    if (FLoaded) {
+        TellUnsupported();
+    }
+    FPlayedMs = 0;
+    FUnsupportedTold = 0;
     FMovie = Value;
     FEngine->SetLoop(FLoop);
     FEngine->LoadMovie(Value);
@@ -144,6 +151,10 @@ void TShockwaveFlash::Tick() {
     // Unsigned difference: right across the tick count's wrap-around.
     const std::uint32_t elapsed = std::min<std::uint32_t>(now - FLastTick, 60'000);
     FLastTick = now;
+    FPlayedMs = std::min<std::uint32_t>(FPlayedMs + elapsed, kUnsupportedAfterMs);
+    if (FPlayedMs >= kUnsupportedAfterMs) {
+        TellUnsupported();
+    }
     const int readyBefore = FEngine->ReadyState();
     // A movie still being unpacked shows its first frame once it is in.
     if (FEngine->Advance(int(elapsed)) == 0 && FEngine->ReadyState() == readyBefore) {
@@ -154,6 +165,15 @@ void TShockwaveFlash::Tick() {
     const TRect stage = StageRect();
     if (stage.width() <= 0 || stage.height() <= 0 || FEngine->Redraw(stage.width(), stage.height())) {
         Invalidate();
+    }
+}
+
+void TShockwaveFlash::TellUnsupported() {
+    const std::size_t count = FEngine->UnsupportedCount();
+    for (; FUnsupportedTold < count; ++FUnsupportedTold) {
+        if (UnsupportedObserver) {
+            UnsupportedObserver(this, FEngine->Unsupported(FUnsupportedTold));
+        }
     }
 }
 

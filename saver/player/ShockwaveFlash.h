@@ -14,6 +14,11 @@
 // really passed and repaints. The picture is the engine's frame, the stage
 // scaled to fit the control whole ("ShowAll") and centred, the rest left in
 // the colour of the panel behind it.
+//
+// What a movie uses that the engine cannot play is told to
+// UnsupportedObserver (the debug log), each entry once per movie: those
+// met in the first seconds once the movie has played that long, later
+// ones as they come, and the rest when the movie is left for the next.
 
 #include <cstdint>
 #include <functional>
@@ -77,6 +82,12 @@ public:
     // "Name=value" (for tests and the debug log).
     using TCallObserver = std::function<void(TShockwaveFlash* Sender, const std::string& Call)>;
     static TCallObserver CallObserver;
+    // Told of each entry of what the movie cannot play ("video VideoFrame
+    // (120 times)"), once per movie, while Movie() is still that movie.
+    using TUnsupportedObserver = std::function<void(TShockwaveFlash* Sender, const std::string& Entry)>;
+    static TUnsupportedObserver UnsupportedObserver;
+    // Played time after which the entries met so far are told.
+    static constexpr std::uint32_t kUnsupportedAfterMs = 3000;
 
     static constexpr std::uintptr_t kFrameTimer = 1;
 
@@ -90,6 +101,7 @@ private:
     void StartClock();
     void StopClock();
     void Tick();
+    void TellUnsupported();
 
     std::unique_ptr<TFlashEngine> FEngine;
     std::string FMovie;
@@ -105,4 +117,6 @@ private:
     bool FClockRunning = false;
     std::uint32_t FLastTick = 0;
     int FFramesPainted = 0;
+    std::uint32_t FPlayedMs = 0;
+    std::size_t FUnsupportedTold = 0;
 };

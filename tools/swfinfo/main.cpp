@@ -3,7 +3,10 @@
 // indented under them) and its frame count. With --actions it also
 // disassembles frame, clip and button actions. Every known tag is parsed,
 // so the tool doubles as a checker: a broken file gets a clear message on
-// stderr and exit status 1.
+// stderr and exit status 1. Last comes a line of what the tags ask for
+// that the engine cannot play (ActionScript 3 code, video, sound formats it
+// does not decode, a cut or damaged stream), "unsupported: none" when
+// nothing; that alone does not make the exit status 1.
 //
 // Usage: swfinfo [--actions] [--quiet] FILE.swf
 
@@ -16,6 +19,7 @@
 
 #include "engine/format/CheckTag.h"
 #include "engine/format/SwfFormat.h"
+#include "engine/movie/MovieDefinition.h"
 #include "engine/script/ActionDecoder.h"
 
 namespace {
@@ -240,11 +244,14 @@ int run(const Options& options) {
     return 1;
   }
   for (const std::string& problem : file->problems()) p.error(problem);
-  const SwfHeader& h = file->header();
+  // The engine's own reading of the movie, for what it cannot play.
+  auto movie = engine::movie::MovieDefinition::build(std::move(*file));
+  const SwfFile* loaded = &movie->file();
+  const SwfHeader& h = loaded->header();
   char text[200];
   std::snprintf(text, sizeof text, "header: %s, version %u, %llu bytes (declared %u)",
                 compressionName(h.compression), h.version,
-                static_cast<unsigned long long>(file->data().size()), h.fileLength);
+                static_cast<unsigned long long>(loaded->data().size()), h.fileLength);
   p.line(0, text);
   std::snprintf(text, sizeof text, "stage: %g x %g px, twips (%d,%d)-(%d,%d)",
                 (h.frameSize.xMax - h.frameSize.xMin) / 20.0, (h.frameSize.yMax - h.frameSize.yMin) / 20.0,
@@ -254,8 +261,12 @@ int run(const Options& options) {
   p.line(0, text);
   p.line(0, "tags:");
   p.line(0, "  offset  code  name                           length");
-  int frames = p.walk(file->tags(), 0, 0);
+  int frames = p.walk(loaded->tags(), 0, 0);
   std::cout << "frames: " << frames << " (header says " << h.frameCount << ")\n";
+  std::string unsupported;
+  for (const auto& entry : movie->unsupported().entries())
+    unsupported += (unsupported.empty() ? "" : "; ") + entry.textWithCount();
+  std::cout << "unsupported: " << (unsupported.empty() ? "none" : unsupported) << "\n";
   return p.errors() ? 1 : 0;
 }
 

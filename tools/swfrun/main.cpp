@@ -6,6 +6,10 @@
 // Without --frames it runs the num_frames (or num_ticks) of a test.toml
 // beside the movie, else one frame. The first frame runs on load, as in
 // the reference runs; an fscommand("quit") ends the run after its frame.
+// With --warnings it prints, after the run, the engine's warnings and then
+// what the movie used that the engine cannot play, one line per entry with
+// how often it was met ("unsupported: method MovieClip.attachBitmap (3
+// times)").
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +27,7 @@ void usage() {
   std::fprintf(stderr,
                "usage: swfrun [--frames N] [--warnings] [--urls] movie.swf\n"
                "  --frames N   frames to run (default: test.toml beside the movie, or 1)\n"
-               "  --warnings   print the engine's warnings to stderr\n"
+               "  --warnings   print the engine's warnings and what it cannot play to stderr\n"
                "  --urls       print getURL requests to stderr\n");
 }
 
@@ -97,7 +101,10 @@ int main(int argc, char** argv) {
   if (urls)
     for (const auto& u : player.urlRequests())
       std::fprintf(stderr, "getURL %s %s\n", u.url.c_str(), u.target.c_str());
-  if (warnings)
+  if (warnings) {
     for (const std::string& w : player.warnings()) std::fprintf(stderr, "warning: %s\n", w.c_str());
+    for (const auto& entry : player.unsupported())
+      std::fprintf(stderr, "unsupported: %s\n", entry.textWithCount().c_str());
+  }
   return 0;
 }

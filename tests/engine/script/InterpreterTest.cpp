@@ -99,6 +99,8 @@ public:
     if (Clip* clip = find(c)) clip->variables[std::string(name)] = std::move(value);
   }
   void warn(std::string_view message) override { warnings.emplace_back(message); }
+  void unsupported(Missing, std::string_view name) override { missing.emplace_back(name); }
+  std::vector<std::string> missing;
 };
 
 struct ScriptRun {
