@@ -463,6 +463,13 @@ void Rasterizer::line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t
 }
 
 void Rasterizer::keepLine(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  // A kept line winds its one style on its right. A movie's outline often
+  // names its fill on the left of some edges and on the right of others,
+  // so an edge with the fill on its left is kept the other way round.
+  if (w.left != 0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
   const int rowFirst = std::min(y0, y1) >> kShift, rowLast = (std::max(y0, y1) - 1) >> kShift;
   // Lines right of the clip were dropped and those left of it moved onto
   // its left side, so every row of the line shows.
