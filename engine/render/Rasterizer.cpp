@@ -296,6 +296,22 @@ struct Rasterizer::CellWriter {
   }
 };
 
+int Rasterizer::curveSteps(Point p0, Point c, Point p1, double tolerance) {
+  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
+  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
+  // small curves, the most common, need no root for that.
+  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
+  // (Compared as |dd|^2 against multiples of 16 tolerance^2: a division
+  // would hold up every curve.)
+  const double bend2 = ddx * ddx + ddy * ddy, unit = 16 * tolerance * tolerance;
+  if (bend2 > 256 * unit) {
+    const double segs = std::ceil(std::sqrt(std::sqrt(bend2 / unit)));
+    return std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
+  }
+  if (bend2 > unit) return bend2 > 81 * unit ? 4 : bend2 > 16 * unit ? 3 : 2;
+  return 1;
+}
+
 void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right) {
   if (left > m_styleCount) left = 0;
   if (right > m_styleCount) right = 0;
@@ -308,21 +324,7 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
     addLine({double(m_left), p0.y}, {double(m_left), p1.y}, left, right);
     return;
   }
-  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
-  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
-  // small curves, the most common, need no root for that.
-  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
-  // (Compared as |dd|^2 against multiples of 16 tolerance^2: a division
-  // would hold up every curve.)
-  const double tol = std::max(tolerance, 0.01);
-  const double bend2 = ddx * ddx + ddy * ddy, unit = 16 * tol * tol;
-  int n = 1;
-  if (bend2 > 256 * unit) {
-    const double segs = std::ceil(std::sqrt(std::sqrt(bend2 / unit)));
-    n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
-  } else if (bend2 > unit) {
-    n = bend2 > 81 * unit ? 4 : bend2 > 16 * unit ? 3 : 2;
-  }
+  const int n = curveSteps(p0, c, p1, std::max(tolerance, 0.01));
   const double step = 1.0 / n;
   auto at = [&](int i) {
     const double t = i * step, u = 1 - t;

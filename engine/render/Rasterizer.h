@@ -39,6 +39,9 @@ public:
   // A quadratic curve, flattened so that no chord strays more than
   // `tolerance` pixels from the curve.
   void addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right);
+  // How many chords of equal parameter steps addQuad() makes of a curve
+  // for that tolerance (at most 1024); strokes flatten by the same rule.
+  static int curveSteps(Point p0, Point c, Point p1, double tolerance);
   // A closed polygon with one style on its inside (either orientation).
   void addPolygon(const Point* points, size_t count, uint16_t style);
 
