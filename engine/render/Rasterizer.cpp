@@ -26,15 +26,17 @@
 // background show through the edge pixels).
 //
 // A shape of one style (every stroke, most fills) needs no cells in
-// order: it keeps its lines, cut into chunks of 16 rows, and the sweep
-// cuts a chunk's lines into pieces that add straight into dense rows, a
-// pixel's own cover minus area share to it and that share to the pixel
-// after it, marking the pixel. Reading a row from mark to mark with a
-// running sum then gives every pixel the value the sorted cells would
-// have, exactly. A row that only upright lines cross, each from its top to
-// its bottom, is covered as the row above it when the same holds there:
-// such rows are neither cut nor read, the sink is given the row above
-// again (for the sides of rectangles, frames and their strokes, most rows).
+// order: it keeps its lines, each running with the style on its right
+// (the winding a cell would get from its side), cut into chunks of 16
+// rows, and the sweep cuts a chunk's lines into pieces that add straight
+// into dense rows, a pixel's own cover minus area share to it and that
+// share to the pixel after it, marking the pixel. Reading a row from mark
+// to mark with a running sum then gives every pixel the value the sorted
+// cells would have, exactly. A row that only upright lines cross, each
+// from its top to its bottom, is covered as the row above it when the
+// same holds there: such rows are neither cut nor read, the sink is given
+// the row above again (for the sides of rectangles, frames and their
+// strokes, most rows).
 //
 // Coordinates are 24.8 fixed point relative to the clip rectangle's top
 // left. Edges are clipped while they are added: parts above, below or to
