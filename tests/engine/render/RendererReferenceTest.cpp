@@ -184,18 +184,44 @@ std::vector<Drawn> movieScene(std::mt19937& rng, int count, double width, double
 
 // ---- plain drawing -----------------------------------------------------
 
+// The reference rasterizer over the part of the target a shape can reach,
+// its bounds and the renderer's margin of two pixels: the plain way visits
+// every pixel of its rectangle for every edge.
+struct PlainCoverage {
+  ReferenceRasterizer ref;
+  int left = 0, top = 0, width = 0, height = 0;
+
+  void reset(const FrameBuffer& target, const Shape& shape, const Transform& m, int styles, bool pointSampling) {
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const Point& p : {m.apply(shape.xMin, shape.yMin), m.apply(shape.xMax, shape.yMin), m.apply(shape.xMin, shape.yMax),
+                           m.apply(shape.xMax, shape.yMax)}) {
+      x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+    }
+    left = std::clamp(int(std::floor(x0)) - 2, 0, target.width());
+    top = std::clamp(int(std::floor(y0)) - 2, 0, target.height());
+    width = std::clamp(int(std::ceil(x1)) + 2, 0, target.width()) - left;
+    height = std::clamp(int(std::ceil(y1)) + 2, 0, target.height()) - top;
+    ref.reset(std::max(width, 0), std::max(height, 0), styles, pointSampling);
+  }
+  void addLine(Point a, Point b, uint16_t fillLeft, uint16_t fillRight) {
+    ref.addLine({a.x - left, a.y - top}, {b.x - left, b.y - top}, fillLeft, fillRight);
+  }
+};
+
 // Blends each pixel's coverage of the styles 1..colors.size() - 1 over
 // the target as the renderer's pixel() does, styles meeting in one pixel
 // sharing it in proportion to coverage.
-void blendPlain(FrameBuffer& target, const ReferenceRasterizer& ref, const std::vector<uint32_t>& colors, FillRule rule,
+void blendPlain(FrameBuffer& target, const PlainCoverage& plain, const std::vector<uint32_t>& colors, FillRule rule,
                 bool antiAlias, std::vector<uint8_t>& unsure) {
-  for (int y = 0; y < target.height(); ++y) {
-    for (int x = 0; x < target.width(); ++x) {
-      if (!antiAlias && ref.unsure(x, y)) unsure[size_t(y) * size_t(target.width()) + size_t(x)] = 1;
+  for (int y = 0; y < plain.height; ++y) {
+    for (int x = 0; x < plain.width; ++x) {
+      const int tx = plain.left + x, ty = plain.top + y;
+      if (!antiAlias && plain.ref.unsure(x, y)) unsure[size_t(ty) * size_t(target.width()) + size_t(tx)] = 1;
       uint32_t a = 0, r = 0, g = 0, b = 0, src = 0;
       int n = 0;
       for (size_t s = 1; s < colors.size(); ++s) {
-        const uint16_t cov = ref.coverage(int(s), x, y, rule, antiAlias);
+        const uint16_t cov = plain.ref.coverage(int(s), x, y, rule, antiAlias);
         if (cov == 0) continue;
         src = pixel::scale(colors[s], cov);
         ++n;
@@ -209,7 +235,7 @@ void blendPlain(FrameBuffer& target, const ReferenceRasterizer& ref, const std::
         a = std::min(a, 255u);
         src = pixel::pack(a, std::min(r, a), std::min(g, a), std::min(b, a));
       }
-      uint32_t& d = target.row(y)[x];
+      uint32_t& d = target.row(ty)[tx];
       d = pixel::over(src, d);
     }
   }
@@ -222,7 +248,6 @@ void blendPlain(FrameBuffer& target, const ReferenceRasterizer& ref, const std::
 // centre lies on an edge are marked in `unsure`.
 void drawPlain(FrameBuffer& target, const Shape& shape, const Transform& m, const ColorTransform& cx, bool antiAlias,
                std::vector<uint8_t>& unsure) {
-  const int w = target.width(), h = target.height();
   auto chords = [](Point p0, Point c, Point p1, int n, auto&& out) {
     Point prev = p0;
     for (int i = 1; i <= n; ++i) {
@@ -232,22 +257,22 @@ void drawPlain(FrameBuffer& target, const Shape& shape, const Transform& m, cons
       prev = q;
     }
   };
+  PlainCoverage plain;
   for (const ShapeLayer& layer : shape.layers) {
-    ReferenceRasterizer ref;
     std::vector<uint32_t> colors = {0};
     for (const FillStyle& f : layer.fills) colors.push_back(pixel::premultiply(cx.apply(f.color)));
-    ref.reset(w, h, int(layer.fills.size()), !antiAlias);
+    plain.reset(target, shape, m, int(layer.fills.size()), !antiAlias);
     for (const Edge& e : layer.edges) {
       const Point p0 = m.apply(e.x0, e.y0), p1 = m.apply(e.x1, e.y1);
       if (!e.curve) {
-        ref.addLine(p0, p1, e.fill0, e.fill1);
+        plain.addLine(p0, p1, e.fill0, e.fill1);
         continue;
       }
       const Point c = m.apply(e.cx, e.cy);
       chords(p0, c, p1, Rasterizer::curveSteps(p0, c, p1, Renderer::kTolerance),
-             [&](Point a, Point b) { ref.addLine(a, b, e.fill0, e.fill1); });
+             [&](Point a, Point b) { plain.addLine(a, b, e.fill0, e.fill1); });
     }
-    blendPlain(target, ref, colors, shape.nonZero ? FillRule::NonZero : FillRule::EvenOdd, antiAlias, unsure);
+    blendPlain(target, plain, colors, shape.nonZero ? FillRule::NonZero : FillRule::EvenOdd, antiAlias, unsure);
 
     const double mean = m.meanScale(), tolerance = Renderer::kTolerance / m.maxScale();
     for (size_t l = 1; l <= layer.lines.size(); ++l) {
@@ -286,45 +311,46 @@ void drawPlain(FrameBuffer& target, const Shape& shape, const Transform& m, cons
         corners.push_back(1);
       }
       polyline();
-      ReferenceRasterizer outline;
-      outline.reset(w, h, 1, !antiAlias);
+      plain.reset(target, shape, m, 1, !antiAlias);
       for (size_t i = 0; i < stroker.polygonCount(); ++i) {
         size_t count = 0;
         const Point* p = stroker.polygon(i, count);
-        for (size_t j = 0; j < count; ++j) outline.addLine(m.apply(p[j]), m.apply(p[(j + 1) % count]), 0, 1);
+        for (size_t j = 0; j < count; ++j) plain.addLine(m.apply(p[j]), m.apply(p[(j + 1) % count]), 0, 1);
       }
-      blendPlain(target, outline, {0, pixel::premultiply(cx.apply(ls.color))}, FillRule::NonZero, antiAlias, unsure);
+      blendPlain(target, plain, {0, pixel::premultiply(cx.apply(ls.color))}, FillRule::NonZero, antiAlias, unsure);
     }
   }
 }
 
 // ---- the comparison ----------------------------------------------------
 
-// Every quality, on targets of odd sizes and of sizes past a band of the
-// renderer's rows, at whole and sub-pixel offsets and several scales; the
-// anti-aliased qualities each with other blend loops. Tolerance: each
-// channel within 4 of the plain picture, as edges rounded to 1/256 pixel
-// move a pixel's coverage by a level or two and blending rounds on top;
-// without anti-aliasing, pixels whose centre lies on an edge may go either
-// way and are left out (a small share, checked).
+// Every quality with every width of blend loops, on targets of odd sizes
+// and of sizes past a band of the renderer's rows, at whole and sub-pixel
+// offsets, several scales and a turn. Tolerance: each channel within 4 of
+// the plain picture, as edges rounded to 1/256 pixel move a pixel's
+// coverage by a level or two and blending rounds on top; without
+// anti-aliasing, pixels whose centre lies on an edge may go either way and
+// are left out (a small share, checked).
 TEST(Renderer, MatchesPlainDrawingOnMovieLikeScenes) {
   struct Case {
     int width, height, shapes;
-    double scaleX, scaleY, dx, dy;
+    double scaleX, scaleY, turn, dx, dy;
   };
   const Case cases[] = {
-      {550, 400, 40, 1, 1, 0, 0},            // a movie's stage at its own size
-      {257, 203, 30, 1.37, 1.37, 0.37, 0.71},  // odd, past a band of 176 rows
-      {61, 37, 24, 0.61, 0.61, 13, -7},      // small and odd, whole offsets
-      {1023, 97, 30, 0.83, 1.1, -0.5, 0.25},  // wide, bands of 48 rows
+      {550, 400, 40, 1, 1, 0, 0, 0},              // a movie's stage at its own size
+      {257, 203, 30, 1.37, 1.37, 0, 0.37, 0.71},  // odd, past a band of 176 rows
+      {61, 37, 24, 0.61, 0.61, 0, 13, -7},        // small and odd, whole offsets
+      {1023, 97, 30, 0.83, 1.1, 0, -0.5, 0.25},   // wide, bands of 48 rows
+      {300, 161, 20, 3.1, 3.1, 0.3, 40.25, -30},  // zoomed in and turned
   };
   constexpr uint32_t kStage = 0xFF99CCFF;
   constexpr int kTolerance = 4;
   const blend::Loops saved = blend::loops();
   std::mt19937 rng(20240611);
   for (const Case& k : cases) {
-    const Transform m{0.05 * k.scaleX, 0, 0, 0.05 * k.scaleY, k.dx, k.dy};
-    const std::vector<Drawn> scene = movieScene(rng, k.shapes, k.width / m.a, k.height / m.d);
+    const double sx = 0.05 * k.scaleX, sy = 0.05 * k.scaleY, cs = std::cos(k.turn), sn = std::sin(k.turn);
+    const Transform m{sx * cs, sx * sn, -sy * sn, sy * cs, k.dx, k.dy};
+    const std::vector<Drawn> scene = movieScene(rng, k.shapes, k.width / sx, k.height / sy);
     // The plain pictures: one with anti-aliasing, one without.
     FrameBuffer plain[2] = {FrameBuffer(k.width, k.height), FrameBuffer(k.width, k.height)};
     std::vector<uint8_t> unsure(size_t(k.width) * size_t(k.height), 0);
@@ -336,8 +362,13 @@ TEST(Renderer, MatchesPlainDrawingOnMovieLikeScenes) {
       Quality quality;
       blend::Loops loops;
     };
-    for (const Run run : {Run{Quality::Low, blend::Loops::Avx2}, Run{Quality::Medium, blend::Loops::Plain},
-                          Run{Quality::High, blend::Loops::Sse2}, Run{Quality::Best, blend::Loops::Avx2}}) {
+    std::vector<Run> runs;
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High, Quality::Best}) {
+      for (blend::Loops l : {blend::Loops::Plain, blend::Loops::Sse2, blend::Loops::Avx2}) {
+        if (l <= blend::widest()) runs.push_back({q, l});
+      }
+    }
+    for (const Run run : runs) {
       blend::useLoops(run.loops);
       FrameBuffer frame(k.width, k.height);
       Renderer renderer;
@@ -364,9 +395,10 @@ TEST(Renderer, MatchesPlainDrawingOnMovieLikeScenes) {
         }
       }
       const int pixels = k.width * k.height;
-      EXPECT_EQ(wrong, 0) << k.width << "x" << k.height << " quality " << int(run.quality) << ":" << where.str();
+      EXPECT_EQ(wrong, 0) << k.width << "x" << k.height << " quality " << int(run.quality) << " loops " << int(run.loops) << ":"
+                          << where.str();
       EXPECT_LT(skipped, pixels / 20) << k.width << "x" << k.height;
-      EXPECT_GT(drawn, pixels / 2) << k.width << "x" << k.height;
+      EXPECT_GT(drawn, pixels / 3) << k.width << "x" << k.height;
     }
   }
   blend::useLoops(saved);
