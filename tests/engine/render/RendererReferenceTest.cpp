@@ -19,8 +19,8 @@
 // translucent, outlined by strokes of several widths, some reaching past
 // the target's sides. The renderer batches them, sweeps one-style shapes
 // as kept lines into dense rows, gives repeated rows again, joins short
-// spans into runs of a plain colour and blends them with the widest loops;
-// the plain drawing takes each shape's coverage from the reference
+// spans into runs of a plain colour and blends them a few pixels at a
+// time; the plain drawing takes each shape's coverage from the reference
 // rasterizer and blends it pixel by pixel, shape after shape.
 
 namespace engine::render {
