@@ -26,15 +26,17 @@
 // background show through the edge pixels).
 //
 // A shape of one style (every stroke, most fills) needs no cells in
-// order: it keeps its lines, cut into chunks of 16 rows, and the sweep
-// cuts a chunk's lines into pieces that add straight into dense rows, a
-// pixel's own cover minus area share to it and that share to the pixel
-// after it, marking the pixel. Reading a row from mark to mark with a
-// running sum then gives every pixel the value the sorted cells would
-// have, exactly. A row that only upright lines cross, each from its top to
-// its bottom, is covered as the row above it when the same holds there:
-// such rows are neither cut nor read, the sink is given the row above
-// again (for the sides of rectangles, frames and their strokes, most rows).
+// order: it keeps its lines, each running with the style on its right
+// (the winding a cell would get from its side), cut into chunks of 16
+// rows, and the sweep cuts a chunk's lines into pieces that add straight
+// into dense rows, a pixel's own cover minus area share to it and that
+// share to the pixel after it, marking the pixel. Reading a row from mark
+// to mark with a running sum then gives every pixel the value the sorted
+// cells would have, exactly. A row that only upright lines cross, each
+// from its top to its bottom, is covered as the row above it when the
+// same holds there: such rows are neither cut nor read, the sink is given
+// the row above again (for the sides of rectangles, frames and their
+// strokes, most rows).
 //
 // Coordinates are 24.8 fixed point relative to the clip rectangle's top
 // left. Edges are clipped while they are added: parts above, below or to
@@ -296,6 +298,22 @@ struct Rasterizer::CellWriter {
   }
 };
 
+int Rasterizer::curveSteps(Point p0, Point c, Point p1, double tolerance) {
+  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
+  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
+  // small curves, the most common, need no root for that.
+  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
+  // (Compared as |dd|^2 against multiples of 16 tolerance^2: a division
+  // would hold up every curve.)
+  const double bend2 = ddx * ddx + ddy * ddy, unit = 16 * tolerance * tolerance;
+  if (bend2 > 256 * unit) {
+    const double segs = std::ceil(std::sqrt(std::sqrt(bend2 / unit)));
+    return std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
+  }
+  if (bend2 > unit) return bend2 > 81 * unit ? 4 : bend2 > 16 * unit ? 3 : 2;
+  return 1;
+}
+
 void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right) {
   if (left > m_styleCount) left = 0;
   if (right > m_styleCount) right = 0;
@@ -308,21 +326,7 @@ void Rasterizer::addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t
     addLine({double(m_left), p0.y}, {double(m_left), p1.y}, left, right);
     return;
   }
-  // A chord over a parameter step h strays at most |dd| h^2 / 4 from the
-  // curve, so n steps are enough when n^4 >= |dd|^2 / (16 tolerance^2);
-  // small curves, the most common, need no root for that.
-  const double ddx = p0.x - 2 * c.x + p1.x, ddy = p0.y - 2 * c.y + p1.y;
-  // (Compared as |dd|^2 against multiples of 16 tolerance^2: a division
-  // would hold up every curve.)
-  const double tol = std::max(tolerance, 0.01);
-  const double bend2 = ddx * ddx + ddy * ddy, unit = 16 * tol * tol;
-  int n = 1;
-  if (bend2 > 256 * unit) {
-    const double segs = std::ceil(std::sqrt(std::sqrt(bend2 / unit)));
-    n = std::isfinite(segs) ? int(std::min(segs, 1024.0)) : 1;
-  } else if (bend2 > unit) {
-    n = bend2 > 81 * unit ? 4 : bend2 > 16 * unit ? 3 : 2;
-  }
+  const int n = curveSteps(p0, c, p1, std::max(tolerance, 0.01));
   const double step = 1.0 / n;
   auto at = [&](int i) {
     const double t = i * step, u = 1 - t;
@@ -463,6 +467,13 @@ void Rasterizer::line(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t
 }
 
 void Rasterizer::keepLine(CellWriter& w, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  // A kept line winds its one style on its right. A movie's outline often
+  // names its fill on the left of some edges and on the right of others,
+  // so an edge with the fill on its left is kept the other way round.
+  if (w.left != 0) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
   const int rowFirst = std::min(y0, y1) >> kShift, rowLast = (std::max(y0, y1) - 1) >> kShift;
   // Lines right of the clip were dropped and those left of it moved onto
   // its left side, so every row of the line shows.

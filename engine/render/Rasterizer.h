@@ -39,6 +39,9 @@ public:
   // A quadratic curve, flattened so that no chord strays more than
   // `tolerance` pixels from the curve.
   void addQuad(Point p0, Point c, Point p1, double tolerance, uint16_t left, uint16_t right);
+  // How many chords of equal parameter steps addQuad() makes of a curve
+  // for that tolerance (at most 1024); strokes flatten by the same rule.
+  static int curveSteps(Point p0, Point c, Point p1, double tolerance);
   // A closed polygon with one style on its inside (either orientation).
   void addPolygon(const Point* points, size_t count, uint16_t style);
 
@@ -53,8 +56,10 @@ public:
   // A one-style shape keeps its edges as lines until it is swept, in
   // chunks of kChunkRows rows of the target (chunk k holds rows 16k to
   // 16k + 15): a line from (x0, y0) to (x1, y1) in fixed point, the
-  // clip's top left at 0, and the rows [rowFrom, rowTo) of it (counted
-  // from the clip's top) that lie in one chunk.
+  // clip's top left at 0, with the style on its right (an edge with the
+  // style on its left is kept the other way round), and the rows
+  // [rowFrom, rowTo) of it (counted from the clip's top) that lie in one
+  // chunk.
   static constexpr int kChunkShift = 4;
   static constexpr int kChunkRows = 1 << kChunkShift;
   struct Line {

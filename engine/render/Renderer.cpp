@@ -546,9 +546,8 @@ void Renderer::drawStrokes(const ShapeLayer& layer, const Transform& m, const Co
         m_corners.push_back(1);
       }
       if (e.curve) {
-        double ddx = e.x0 - 2.0 * e.cx + e.x1, ddy = e.y0 - 2.0 * e.cy + e.y1;
-        double segs = std::ceil(std::sqrt(std::sqrt(ddx * ddx + ddy * ddy) / (4 * shapeTolerance)));
-        int n = std::isfinite(segs) ? int(std::clamp(segs, 1.0, 256.0)) : 1;
+        const Point p0{double(e.x0), double(e.y0)}, c{double(e.cx), double(e.cy)}, p1{double(e.x1), double(e.y1)};
+        const int n = std::min(Rasterizer::curveSteps(p0, c, p1, shapeTolerance), 256);
         for (int i = 1; i < n; ++i) {
           double t = double(i) / n, u = 1 - t;
           m_polyline.push_back({u * u * e.x0 + 2 * u * t * e.cx + t * t * e.x1, u * u * e.y0 + 2 * u * t * e.cy + t * t * e.y1});

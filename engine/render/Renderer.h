@@ -59,6 +59,11 @@ public:
   // of a blend mode, and back); the masks stay in force.
   void setTarget(FrameBuffer& target);
 
+  // How far a flattened curve may stray, in pixels; with point sampling
+  // (no anti-aliasing) it also decides which centres a curve takes in,
+  // and Flash's pictures agree best at this value.
+  static constexpr double kTolerance = 0.1;
+
 private:
   struct MaskLevel {
     std::vector<uint8_t> alpha;
@@ -98,10 +103,6 @@ private:
   Quality m_quality = Quality::High;
   double m_stageScale = 1;
   bool m_antiAlias = true;
-  // How far a flattened curve may stray, in pixels; with point sampling
-  // (no anti-aliasing) it also decides which centres a curve takes in,
-  // and Flash's pictures agree best at this value.
-  static constexpr double kTolerance = 0.1;
 
   Rasterizer m_raster;
   Stroker m_stroker;

@@ -367,9 +367,10 @@ TEST(Rasterizer, ClippingKeepsWhatIsInsideAndWindingFromTheLeft) {
 TEST(Rasterizer, MatchesReferenceOnRandomShapes) {
   // Three styles go through the many-style sweep; one style through its
   // own sweep, with whole polygons (inside the clip or not) as strokes add
-  // them. Cells are put in order by counting sorts, except with so many
-  // styles (400) that there are far more (x, style) pairs than cells,
-  // where each row is sorted on its own.
+  // them, and one whose edges name the style on either side. Cells are
+  // put in order by counting sorts, except with so many styles (400) that
+  // there are far more (x, style) pairs than cells, where each row is
+  // sorted on its own.
   std::mt19937 rng(1234);
   std::uniform_real_distribution<double> coord(-4, 36), inside(0, 24);
   for (int styles : {3, 1, 400}) {
@@ -387,6 +388,21 @@ TEST(Rasterizer, MatchesReferenceOnRandomShapes) {
         std::vector<Point> pts;
         for (int i = 0; i < n; ++i) {
           pts.push_back(within ? Point{inside(rng), inside(rng)} : Point{coord(rng), coord(rng) * 0.75});
+        }
+        if (styles == 1 && poly == 2) {
+          // Edge by edge, each naming the style on a side of its own
+          // (turned round when on its left), as a movie's outlines do.
+          for (int i = 0; i < n; ++i) {
+            Point a = pts[size_t(i)], b = pts[size_t((i + 1) % n)];
+            uint16_t left = 0, right = 1;
+            if (rng() % 2) {
+              std::swap(a, b);
+              std::swap(left, right);
+            }
+            fast.addLine(a, b, left, right);
+            ref.addLine(a, b, left, right);
+          }
+          continue;
         }
         if (styles == 1) {
           fast.addPolygon(pts.data(), pts.size(), 1);
