@@ -71,21 +71,9 @@ constexpr std::string_view kStringProperties[] = {"length"};
 
 constexpr std::string_view kValueMethods[] = {"toString", "valueOf"};
 
-bool sameName(std::string_view a, std::string_view b, int swfVersion) {
-  if (a.size() != b.size()) return false;
-  if (swfVersion >= 7) return a == b;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool listed(std::span<const std::string_view> names, std::string_view name, int swfVersion) {
   for (std::string_view n : names)
-    if (sameName(n, name, swfVersion)) return true;
+    if (equalsName(n, name, swfVersion)) return true;
   return false;
 }
 
@@ -124,6 +112,18 @@ const char* builtinClassName(BuiltinClass owner) {
     case BuiltinClass::Boolean: return "Boolean";
   }
   return "Object";
+}
+
+bool equalsName(std::string_view a, std::string_view b, int swfVersion) {
+  if (a.size() != b.size()) return false;
+  if (swfVersion >= 7) return a == b;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
 }
 
 }  // namespace engine::script

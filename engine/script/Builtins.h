@@ -21,4 +21,8 @@ bool isBuiltinMethod(BuiltinClass owner, std::string_view name, int swfVersion);
 bool isBuiltinProperty(BuiltinClass owner, std::string_view name, int swfVersion);
 const char* builtinClassName(BuiltinClass owner);
 
+// Two names as the player's lookups compare them: exactly from SWF 7 on,
+// ASCII letters without case before.
+bool equalsName(std::string_view a, std::string_view b, int swfVersion);
+
 }  // namespace engine::script

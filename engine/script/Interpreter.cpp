@@ -83,18 +83,6 @@ uint32_t utf8First(std::string_view s) {
   return c;
 }
 
-bool equalsName(std::string_view a, std::string_view b, int swfVersion) {
-  if (a.size() != b.size()) return false;
-  if (swfVersion >= 7) return a == b;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The names GetProperty and SetProperty number.
 constexpr const char* kPropertyNames[] = {
     "_x",        "_y",          "_xscale",    "_yscale",   "_currentframe", "_totalframes",

@@ -8,6 +8,7 @@
 #include <wincodec.h>
 
 #include "engine/media/win32/ComPtr.h"
+#include "engine/media/win32/WicFactory.h"
 
 namespace engine::media {
 
@@ -15,16 +16,7 @@ namespace {
 
 class WicImageCodec final : public ImageCodec {
 public:
-  WicImageCodec(const GUID& container, const char* kind) : m_container(container), m_kind(kind) {
-    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    m_uninit = SUCCEEDED(hr);
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                     reinterpret_cast<void**>(m_factory.out()));
-  }
-  ~WicImageCodec() override {
-    m_factory.reset();  // before COM goes away
-    if (m_uninit) CoUninitialize();
-  }
+  WicImageCodec(const GUID& container, const char* kind) : m_container(container), m_kind(kind) {}
 
   bool decode(std::span<const uint8_t> data, render::Bitmap& out, std::string& error) override {
     if (!m_factory.get()) {
@@ -80,8 +72,7 @@ public:
 private:
   GUID m_container;
   std::string m_kind;
-  ComPtr<IWICImagingFactory> m_factory;
-  bool m_uninit = false;
+  WicFactory m_factory;
 };
 
 } // namespace

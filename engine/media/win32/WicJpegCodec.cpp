@@ -5,6 +5,7 @@
 #include <wincodec.h>
 
 #include "engine/media/win32/ComPtr.h"
+#include "engine/media/win32/WicFactory.h"
 #include "engine/render/Pixel.h"
 
 namespace engine::media {
@@ -13,17 +14,6 @@ namespace {
 
 class WicJpegCodec final : public JpegCodec {
 public:
-  WicJpegCodec() {
-    HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    m_uninit = SUCCEEDED(hr);
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                     reinterpret_cast<void**>(m_factory.out()));
-  }
-  ~WicJpegCodec() override {
-    m_factory.reset();  // before COM goes away
-    if (m_uninit) CoUninitialize();
-  }
-
   bool decode(std::span<const uint8_t> jpeg, render::Bitmap& out, std::string& error) override {
     if (!m_factory.get()) {
       error = "the Windows imaging component is not available";
@@ -69,8 +59,7 @@ public:
   }
 
 private:
-  ComPtr<IWICImagingFactory> m_factory;
-  bool m_uninit = false;
+  WicFactory m_factory;
 };
 
 } // namespace
