@@ -959,8 +959,14 @@ void Interpreter::lacksMember(ActionContext& ctx, BuiltinClass owner, std::strin
                               bool method) {
   const int v = ctx.swfVersion;
   if (method ? !isBuiltinMethod(owner, name, v) : !isBuiltinProperty(owner, name, v)) return;
+  // Built in a buffer on the stack: a loop may read "length" of a string
+  // millions of times a frame, and the list finds a name it has without
+  // allocating. Built-in names are short; the list cuts longer ones anyway.
+  char text[96];
+  const int n = std::snprintf(text, sizeof text, "%s.%.*s", builtinClassName(owner),
+                              int(std::min<size_t>(name.size(), 64)), name.data());
   ctx.host.unsupported(method ? ScriptHost::Missing::Method : ScriptHost::Missing::Property,
-                       std::string(builtinClassName(owner)) + "." + std::string(name));
+                       std::string_view(text, size_t(std::clamp(n, 0, int(sizeof text) - 1))));
 }
 
 void Interpreter::gotoFrame2(ActionContext& ctx, const Value& frame, bool play, int bias) {
