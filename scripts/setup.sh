@@ -15,7 +15,7 @@ packages=(
   libz-mingw-w64-dev
   wine wine64
   xvfb x11-utils xdotool imagemagick fonts-wqy-microhei
-  file python3
+  file python3 ccache
 )
 
 missing=()
