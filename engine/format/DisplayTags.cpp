@@ -148,8 +148,9 @@ BlendMode blendModeFromByte(uint8_t value) {
 }
 
 uint32_t clipEventMask(uint8_t swfVersion) {
+  // Construct came with version 7, but the player honours it in version 6
+  // movies as well: their event word has the same layout.
   if (swfVersion <= 5) return 0x1ff;  // load to data
-  if (swfVersion == 6) return 0x3ffff;
   return 0x7ffff;
 }
 
