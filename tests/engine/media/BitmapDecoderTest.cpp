@@ -44,8 +44,7 @@ std::vector<uint8_t> zlibStored(const std::vector<uint8_t>& data) {
 }
 
 std::string fixturePath(const char* name) {
-  std::string file = __FILE__;
-  std::string path = file.substr(0, file.find_last_of("/\\") + 1) + "fixtures/" + name;
+  std::string path = std::string(LUMORA_ENGINE_TESTS_DIR) + "/media/fixtures/" + name;
 #ifdef _WIN32
   if (path[0] == '/') path = "Z:" + path;
 #endif

@@ -182,8 +182,7 @@ std::string runCase(const ImageCase& c) {
 }
 
 fs::path passingListPath() {
-  std::string file = __FILE__;
-  return fs::path(testing::hostPath(file.substr(0, file.find_last_of("/\\") + 1) + "corpus_images_passing.txt"));
+  return fs::path(testing::hostPath(std::string(LUMORA_ENGINE_TESTS_DIR) + "/render/corpus_images_passing.txt"));
 }
 
 TEST(CorpusImages, PassingCasesKeepPassing) {

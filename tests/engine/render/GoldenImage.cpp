@@ -66,7 +66,7 @@ int countOutliers(const FrameBuffer& a, const FrameBuffer& b, int tolerance) {
 
 ::testing::AssertionResult matchesGolden(const FrameBuffer& frame, const std::string& name, int tolerance,
                                          int maxOutliers) {
-  const std::string dir = std::string(__FILE__).substr(0, std::string(__FILE__).find_last_of("/\\") + 1) + "golden/";
+  const std::string dir = std::string(LUMORA_ENGINE_TESTS_DIR) + "/render/golden/";
   const std::string path = dir + name + ".png";
   const char* update = std::getenv("LUMORA_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
