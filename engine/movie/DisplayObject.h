@@ -46,6 +46,9 @@ public:
   // The frame of the parent's timeline whose tag placed it, or -1 when a
   // script created it.
   int placeFrame() const { return m_placeFrame; }
+  // A timeline object a script moved to another depth (swapDepths): the
+  // script's from then on, but still the timeline's when it rewinds.
+  bool depthSwapped() const { return m_depthSwapped; }
 
   virtual MovieClip* asMovieClip() { return nullptr; }
   virtual const MovieClip* asMovieClip() const { return nullptr; }
@@ -75,6 +78,7 @@ public:
   void setCharacter(const Character* character) { m_character = character; }
   void setParent(MovieClip* parent) { m_parent = parent; }
   void setPlaceFrame(int frame) { m_placeFrame = frame; }
+  void setDepthSwapped() { m_depthSwapped = true; }
   void setDepth(int depth) { m_depth = depth; }
 
 private:
@@ -92,6 +96,7 @@ private:
   std::vector<format::Filter> m_filters;
   MovieClip* m_parent = nullptr;
   int m_placeFrame = -1;
+  bool m_depthSwapped = false;
 };
 
 }  // namespace engine::movie

@@ -233,13 +233,16 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
   if (rewind) {
     // Children the timeline placed after the target frame go. Script-made
     // children (no place frame) stay in the depths scripts own, and go
-    // from the timeline's depths, which the rebuild fills again.
+    // from the timeline's depths, which the rebuild fills again; children
+    // a script swapped to another depth stay where they are, and the
+    // rebuild leaves their depths alone.
     std::vector<int> depths;
     for (const auto& child : clip.children()) {
       bool scriptMade = child->placeFrame() < 0;
       // A clip waiting for its unload handlers is already on its way out.
       if (child->asMovieClip() && child->asMovieClip()->unloading()) continue;
-      if (child->placeFrame() > target || (scriptMade && child->depth() < kScriptDepthOffset))
+      if (child->placeFrame() > target ||
+          (scriptMade && !child->depthSwapped() && child->depth() < kScriptDepthOffset))
         depths.push_back(child->depth());
     }
     for (int depth : depths) removeChild(clip, depth);
@@ -291,6 +294,7 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
       existing->applyPlace(gp.place);
       continue;
     }
+    if (existing && existing->placeFrame() < 0) continue;
     if (existing && !gp.place.move) removeChild(clip, gp.place.depth);
     placeObject(clip, gp.place, gp.frame);
   }
@@ -848,11 +852,13 @@ bool Movie::swapDepth(script::ClipRef c, int depth) {
   std::unique_ptr<DisplayObject> self = list.remove(from);
   std::unique_ptr<DisplayObject> other = list.remove(depth);
   // Both are the scripts' from now on: the timeline no longer moves or
-  // removes them, and its gotos treat them as script-made.
+  // removes them; a rewind leaves them where they are.
   self->setDepth(depth);
+  if (self->placeFrame() >= 0) self->setDepthSwapped();
   self->setPlaceFrame(-1);
   if (other) {
     other->setDepth(from);
+    if (other->placeFrame() >= 0) other->setDepthSwapped();
     other->setPlaceFrame(-1);
     list.insert(std::move(other));
   }

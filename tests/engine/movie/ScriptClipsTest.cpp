@@ -218,10 +218,11 @@ TEST(ScriptClips, ClipsMovedByScriptLeaveTheTimelineAndScriptClipsAtTimelineDept
   // The move left the swapped t at x 0; the rewind's fresh t ran its first
   // frame.
   EXPECT_EQ(traces(player), "t frame 1\nt frame 2\n0\nt frame 1\n");
-  // The rewind took the clips scripts own at timeline depths (low, and the
-  // swapped t) and placed a fresh t; the clip at a script depth stayed.
-  EXPECT_EQ(layout(*player.root()), "1:t " + std::to_string(kOffset + 7) + ":high ");
-  EXPECT_NE(player.root()->children().at(1)->id(), swappedId);
+  // The rewind took the clip a script made at a timeline depth (low) and
+  // placed a fresh t at the depth the swap emptied; the swapped t and the
+  // clip at a script depth stayed.
+  EXPECT_EQ(layout(*player.root()), "1:t 2:t " + std::to_string(kOffset + 7) + ":high ");
+  EXPECT_EQ(player.root()->children().at(2)->id(), swappedId);
 }
 
 TEST(ScriptClips, CreationPastTheBoundOfAFrameIsRefusedWithTheWarning) {
