@@ -110,16 +110,18 @@ Movie::~Movie() = default;
 //      enterFrame event (its onClipEvent(enterFrame) blocks, then its
 //      onEnterFrame method) and then steps its timeline, queuing the
 //      frame's actions. A stopped clip still gets enterFrame;
-//   3. a clip a tag places runs its first frame at once (its actions queue
-//      there), then queues its construction and its load event (blocks,
-//      then onLoad): it gets no enterFrame in the frame it appears;
+//   3. a clip a tag places queues its construction and its load event
+//      (blocks, then onLoad), then runs its first frame at once (its
+//      actions queue behind the load event, so an onLoad they define is
+//      too late): it gets no enterFrame in the frame it appears;
 //   4. the queue runs: init actions first, then the construction of placed
 //      clips (the class registered for the symbol becomes the prototype,
 //      onClipEvent(construct) and (initialize) run, then the class's
 //      constructor), then everything else in the order queued;
 //   5. a clip removed with an unload handler, its own or a child's, leaves
 //      its depth for one below every placeable depth and queues unload
-//      (children first); it stays reachable until step 1 of the next frame.
+//      (children first); it stays reachable until step 1 of the next frame,
+//      and the enterFrame it had queued is dropped.
 // The main timeline's first frame queues its actions, then its load. Clips
 // scripts make (attachMovie, duplicateMovieClip, createEmptyMovieClip) run
 // their construction at once, after the init object, and queue load.
@@ -365,8 +367,8 @@ DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& 
   if (std::unique_ptr<DisplayObject> old = parent.children().insert(std::move(object))) forget(*old);
   // A new sprite shows its first frame at once.
   if (newClip) {
-    runFrameTags(*newClip, 0);
-    if (clip(script::ClipRef{newClip->id()})) clipPlaced(*newClip);
+    clipPlaced(*newClip);
+    if (clip(script::ClipRef{newClip->id()})) runFrameTags(*newClip, 0);
   }
   return raw;
 }
@@ -452,6 +454,9 @@ void Movie::runQueued(const QueuedAction& action) {
   // Actions of a clip removed before they ran are dropped.
   MovieClip* target = clip(script::ClipRef{action.clip});
   if (!target) return;
+  // A clip waiting for its unload handlers gets no enterFrame; its queued
+  // frame actions still run.
+  if (target->unloading() && action.event == format::ClipEvent::EnterFrame) return;
   switch (action.kind) {
     case QueuedAction::Kind::Code:
       m_machine->runTimeline(script::ClipRef{action.clip}, action.code);

@@ -102,12 +102,14 @@ TEST(ClipEvents, LoadEnterFrameAndUnloadQueueAroundTheFramesActions) {
   ASSERT_TRUE(player.loadFromBytes(swf.bytes())) << player.loadError();
   for (int i = 0; i < 4; ++i) player.stepFrame();
   EXPECT_EQ(traces(player),
-            // The new clip's first frame, then its load, then the parent's
+            // The new clip's load, then its first frame, then the parent's
             // frame: no enterFrame in the frame it appears.
-            "child 1\nload\nroot 1\n"
+            "load\nchild 1\nroot 1\n"
             // enterFrame before the clip's own frame.
             "enterFrame\nchild 2\nroot 2\n"
-            "enterFrame\nchild 1\nunload\n_level0.c\n-16386\n"
+            // Removed in the frame: its queued frame actions run, its
+            // enterFrame does not.
+            "child 1\nunload\n_level0.c\n-16386\n"
             "undefined\n");
 }
 
@@ -182,9 +184,10 @@ TEST(ClipEvents, RegisteredClassesConstructPlacedClipsBeforeFrameActionsAndAttac
   Player player;
   ASSERT_TRUE(player.loadFromBytes(swf.bytes())) << player.loadError();
   EXPECT_EQ(traces(player),
-            // The placed clip: its construct block, then the class.
+            // The placed clip: its construct block, then the class, then
+            // its load and its first frame.
             "construct\nctor undefined\n"
-            "w frame\nonLoad\nroot 1\n"
+            "onLoad\nw frame\nroot 1\n"
             // The attached clip: the class at once, with the init object.
             "ctor 7\nattached\n"
             "w frame\nonLoad\n");
