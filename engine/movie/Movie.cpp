@@ -454,9 +454,11 @@ void Movie::runQueued(const QueuedAction& action) {
   // Actions of a clip removed before they ran are dropped.
   MovieClip* target = clip(script::ClipRef{action.clip});
   if (!target) return;
-  // A clip waiting for its unload handlers gets no enterFrame; its queued
-  // frame actions still run.
-  if (target->unloading() && action.event == format::ClipEvent::EnterFrame) return;
+  // A clip waiting for its unload handlers (or inside one that does) gets
+  // no enterFrame; its queued frame actions still run.
+  if (action.event == format::ClipEvent::EnterFrame)
+    for (const MovieClip* c = target; c; c = c->parent())
+      if (c->unloading()) return;
   switch (action.kind) {
     case QueuedAction::Kind::Code:
       m_machine->runTimeline(script::ClipRef{action.clip}, action.code);
