@@ -46,6 +46,14 @@ SwfLoader::SwfLoader(std::vector<uint8_t> bytes, const LoadOptions& options)
                  uint32_t(m_input[7]) << 24;
 
   if (h.compression == Compression::None) {
+    // The player reads no further than the declared length: bytes past it
+    // are not part of the movie.
+    if (h.fileLength >= kPrefixBytes && h.fileLength < m_input.size()) {
+      m_file.m_problems.push_back("the file has " + std::to_string(m_input.size() - h.fileLength) +
+                                  " bytes past the declared " + std::to_string(h.fileLength) +
+                                  "; they are ignored");
+      m_input.resize(h.fileLength);
+    }
     m_total = m_input.size();
     m_file.m_data = std::move(m_input);
     if (!parseHeader()) {

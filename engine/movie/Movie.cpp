@@ -200,6 +200,10 @@ void Movie::stepClip(MovieClip& clip) {
     clip.setPlaying(false);
     return;
   }
+  // A movie whose tags stop short of the frames its header declares is
+  // still loading as far as the player knows: the playhead waits at the
+  // last frame there is.
+  if (&clip == m_root.get() && total < clip.timeline().declaredFrameCount) return;
   // A one-frame timeline has nothing to go back to.
   if (total > 1) gotoClipFrame(clip, 0);
 }

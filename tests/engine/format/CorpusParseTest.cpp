@@ -57,6 +57,12 @@ bool isKnownOverrun(const fs::path& p) {
          s.find("timeline/scene_count_oom/test.swf") != std::string::npos;
 }
 
+// A movie whose header declares fewer bytes than the file holds: what lies
+// past the declared length is dropped, and with it the rest of the tags.
+bool isKnownShortDeclaration(const fs::path& p) {
+  return p.generic_string().find("swf/swf_length_too_short_no_second_frame/test.swf") != std::string::npos;
+}
+
 TEST(CorpusParse, EveryMovieParses) {
   auto movies = corpusMovies();
   if (movies.empty()) GTEST_SKIP() << "no corpus at " << LUMORA_CORPUS_DIR;
@@ -71,6 +77,9 @@ TEST(CorpusParse, EveryMovieParses) {
     } else if (isKnownOverrun(path)) {
       ASSERT_EQ(errors.size(), 1u) << path;
       EXPECT_NE(errors[0].find("remain"), std::string::npos) << errors[0];
+    } else if (isKnownShortDeclaration(path)) {
+      ASSERT_FALSE(errors.empty());
+      EXPECT_NE(errors[0].find("past the declared"), std::string::npos) << errors[0];
     } else {
       EXPECT_TRUE(errors.empty()) << path << ": " << errors[0];
     }

@@ -89,6 +89,17 @@ TEST(SwfFile, RefusesBrokenHeadersSayingWhy) {
   }
 }
 
+TEST(SwfFile, BytesPastTheDeclaredLengthAreNotPartOfTheMovie) {
+  Bytes bytes = sampleMovie();
+  size_t declared = bytes.size();
+  bytes.insert(bytes.end(), {0x3f, 0x03, 0xff, 0xff});  // a tag that is not there
+  auto file = SwfFile::load(bytes);
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file->data().size(), declared);
+  ASSERT_EQ(file->problems().size(), 1u);
+  EXPECT_NE(file->problems()[0].find("4 bytes past the declared"), std::string::npos) << file->problems()[0];
+}
+
 TEST(SwfFile, TruncatedUncompressedMovieLoadsWithAProblem) {
   Bytes bytes = sampleMovie();
   bytes.resize(bytes.size() - 3);

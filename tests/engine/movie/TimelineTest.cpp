@@ -141,6 +141,16 @@ TEST(Timeline, MainTimelineLoopsOrStopsOnItsLastFrame) {
   }
 }
 
+TEST(Timeline, AMovieShortOfItsDeclaredFramesWaitsAtItsLastFrame) {
+  SwfWriter swf;
+  swf.declaredFrameCount(4).root().trace("1").showFrame().trace("2").showFrame();
+  Player player;
+  ASSERT_TRUE(player.loadFromBytes(swf.bytes()));
+  for (int i = 0; i < 4; ++i) player.stepFrame();
+  EXPECT_EQ(traces(player), "1\n2\n");
+  EXPECT_EQ(player.currentFrame(), 1);
+}
+
 TEST(Timeline, SpritesLoopAndOneFrameTimelinesDoNotRepeat) {
   SwfWriter swf;
   SwfWriter::Timeline two;
