@@ -310,9 +310,11 @@ void Movie::placeObject(MovieClip& parent, const format::PlaceObject& place, int
   DisplayObject* existing = parent.children().at(place.depth);
   if (!place.move) {
     // Flash leaves an occupied depth alone when a tag places a new object
-    // on it without the move flag, and says so in its log.
+    // on it without the move flag, and says so in its log for movies of
+    // version 7 on (the version 5 and 6 movies of the reference runs show
+    // no such line).
     if (existing) {
-      trace("Warning: Failed to place object at depth " + std::to_string(place.depth) + ".");
+      if (m_version >= 7) trace("Warning: Failed to place object at depth " + std::to_string(place.depth) + ".");
       return;
     }
     if (!place.characterId) return;
