@@ -97,6 +97,7 @@ Movie::Movie(std::shared_ptr<const MovieDefinition> definition)
                                        m_nextSerial++);
   m_objects[m_root->id()] = m_root.get();
   m_emptyTimeline.frames.resize(1);
+  m_emptyTimeline.declaredFrameCount = 1;
   m_machine = std::make_unique<script::Machine>(static_cast<script::ScriptHost&>(*this), m_version);
   defineVersionVariable();
   for (const std::string& text : m_definition->warnings()) warn(text);
@@ -695,8 +696,16 @@ std::optional<script::Value> Movie::getProperty(script::ClipRef c, std::string_v
   if (!m) return std::nullopt;
   if (std::optional<Value> value = getDisplayProperty(*m, name)) return value;
   auto is = [&](const char* property) { return sameName(name, property, false); };
-  if (is("_currentframe")) return Value::number(std::max(1, m->currentFrame() + 1));
-  if (is("_totalframes") || is("_framesloaded")) return Value::number(m->totalFrames());
+  // A sprite reports the frame count its header declares, whatever its
+  // tags hold (a sprite of no frames is at frame 0 of 0); the main
+  // timeline the larger of that and what has arrived, of which it has
+  // loaded what arrived.
+  int declared = m->timeline().declaredFrameCount;
+  bool main = m == m_root.get();
+  int total = main ? std::max(declared, m->totalFrames()) : declared;
+  if (is("_currentframe")) return Value::number(total == 0 ? 0 : std::max(1, m->currentFrame() + 1));
+  if (is("_totalframes")) return Value::number(total);
+  if (is("_framesloaded")) return Value::number(main ? m->totalFrames() : total);
   if (is("_name")) return Value::string(m->parent() ? m->name() : "");
   if (is("_target")) return Value::string(slashPath(c));
   if (is("_url")) return Value::string("");
