@@ -87,9 +87,8 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
         break;
       }
       case TagCode::DoInitAction: {
-        // Init actions belong to the main timeline; inside a sprite Flash
-        // ignores them.
-        if (isSprite) break;
+        // Init actions inside a sprite run when the sprite's frame is
+        // first reached, once per symbol like the main timeline's.
         auto action = format::readDoInitAction(tag);
         if (action) {
           frame.commands.push_back(InitActionCommand{action->spriteId, action->actions.bytes});
