@@ -111,14 +111,16 @@ Movie::~Movie() = default;
 //      enterFrame event (its onClipEvent(enterFrame) blocks, then its
 //      onEnterFrame method) and then steps its timeline, queuing the
 //      frame's actions. A stopped clip still gets enterFrame;
-//   3. a clip a tag places queues its construction and its load event
-//      (blocks, then onLoad), then runs its first frame at once (its
-//      actions queue behind the load event, so an onLoad they define is
-//      too late): it gets no enterFrame in the frame it appears;
-//   4. the queue runs: init actions first, then the construction of placed
-//      clips (the class registered for the symbol becomes the prototype,
-//      onClipEvent(construct) and (initialize) run, then the class's
-//      constructor), then everything else in the order queued;
+//   3. a clip a tag places queues its onClipEvent(initialize) blocks with
+//      the init actions, its construction and its load event (blocks, then
+//      onLoad), then runs its first frame at once (its actions queue
+//      behind the load event, so an onLoad they define is too late): it
+//      gets no enterFrame in the frame it appears;
+//   4. the queue runs: init actions and initialize blocks first, in the
+//      order the tags reached them, then the construction of placed clips
+//      (the class registered for the symbol becomes the prototype,
+//      onClipEvent(construct) runs, then the class's constructor), then
+//      everything else in the order queued;
 //   5. a clip removed with an unload handler, its own or a child's, leaves
 //      its depth for one below every placeable depth and queues unload
 //      (children first); it stays reachable until step 1 of the next frame,
@@ -499,8 +501,12 @@ void Movie::dispatchEvent(MovieClip& clip, format::ClipEvent event) {
 
 void Movie::clipPlaced(MovieClip& clip) {
   using format::ClipEvent;
-  bool constructs = clip.hasClipEvent(ClipEvent::Construct) || clip.hasClipEvent(ClipEvent::Initialize) ||
-                    !registeredClass(clip).isUndefined();
+  // Initialize blocks run with the init actions, in the order tags reach
+  // them; construction (construct blocks, then the class) after all those.
+  for (const format::ClipAction& action : clip.clipActions())
+    if (action.has(ClipEvent::Initialize) && !action.actions.empty())
+      m_initQueue.push_back({clip.id(), action.actions.bytes, QueuedAction::Kind::Code, ClipEvent::Initialize});
+  bool constructs = clip.hasClipEvent(ClipEvent::Construct) || !registeredClass(clip).isUndefined();
   if (constructs) m_constructQueue.push_back({clip.id(), {}, QueuedAction::Kind::Construct, ClipEvent::Construct});
   dispatchEvent(clip, ClipEvent::Load);
 }
@@ -519,12 +525,10 @@ void Movie::constructNow(MovieClip& clip) {
     if (m_version < 7) m_machine->defineValue(object, "constructor", constructor, script::PropertyFlag::Hidden);
   }
   // Blocks first, then the class: a constructor sees what they set.
-  for (ClipEvent event : {ClipEvent::Construct, ClipEvent::Initialize}) {
-    for (const format::ClipAction& action : clip.clipActions()) {
-      if (!action.has(event) || action.actions.empty()) continue;
-      m_machine->runTimeline(ref, action.actions.bytes);
-      if (!this->clip(ref)) return;
-    }
+  for (const format::ClipAction& action : clip.clipActions()) {
+    if (!action.has(ClipEvent::Construct) || action.actions.empty()) continue;
+    m_machine->runTimeline(ref, action.actions.bytes);
+    if (!this->clip(ref)) return;
   }
   if (!constructor.isUndefined()) m_machine->call(constructor, script::Value::object(object), {});
 }
