@@ -32,6 +32,9 @@ void installSystem(engine::script::Machine& m);
 void installColor(engine::script::Machine& m);
 void installButton(engine::script::Machine& m);
 void installXml(engine::script::Machine& m);  // XMLNode and XML
+// flash.geom: Point and Rectangle; Matrix, ColorTransform and Transform.
+void installPoint(engine::script::Machine& m);
+void installMatrix(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -58,6 +61,8 @@ inline void installAll(engine::script::Machine& m) {
   installColor(m);
   installButton(m);
   installXml(m);
+  installPoint(m);
+  installMatrix(m);
   installAsNative(m);
 }
 
