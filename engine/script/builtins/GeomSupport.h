@@ -76,4 +76,26 @@ inline FunctionObject* defineClassIn(Machine& m, Object* package, std::string_vi
   return function;
 }
 
+// The native state of an instance of a player class (a Sound's target, a
+// ColorTransform's terms): an internal object, out of scripts' reach, in
+// the instance's primitive slot, marked with the class it belongs to so
+// that one class's method called on another's instance finds nothing.
+inline Object* makeNativeState(Machine& m, Object* self, std::string_view className) {
+  Object* state = m.newObject(nullptr);
+  String tag = m.intern("class");
+  state->put(m.keyOf(tag), tag, Value::string(m.intern(className)));
+  self->setPrimitive(Value::object(state));
+  return state;
+}
+
+inline Object* nativeState(Machine& m, const Value& self, std::string_view className) {
+  Object* object = self.objectOrNull();
+  if (!object || (object->kind() != ObjectKind::Plain && object->kind() != ObjectKind::Clip)) return nullptr;
+  Object* state = object->primitive().objectOrNull();
+  if (!state) return nullptr;
+  Property* tag = state->own(m.keyOf(m.intern("class")));
+  if (!tag || !tag->value.isString() || tag->value.asString().view() != className) return nullptr;
+  return state;
+}
+
 }  // namespace engine::script::builtins

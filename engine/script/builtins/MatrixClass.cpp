@@ -177,12 +177,7 @@ constexpr double kColorDefaults[8] = {1, 1, 1, 1, 0, 0, 0, 0};
 
 // The terms live on an internal object in the instance's primitive slot,
 // under the names of the accessors.
-Object* colorTerms(Machine& m, const Value& self) {
-  Object* object = self.objectOrNull();
-  if (!object) return nullptr;
-  if (Object* terms = object->primitive().objectOrNull()) return terms;
-  return nullptr;
-}
+Object* colorTerms(Machine& m, const Value& self) { return nativeState(m, self, "ColorTransform"); }
 
 double colorTerm(Machine& m, const Value& self, size_t i) {
   Object* terms = colorTerms(m, self);
@@ -203,7 +198,7 @@ Value colorConstruct(NativeCall& call) {
   Machine& m = call.machine;
   Object* self = call.thisObject();
   if (!self) return call.thisValue;
-  self->setPrimitive(Value::object(m.newObject(nullptr)));
+  makeNativeState(m, self, "ColorTransform");
   for (size_t i = 0; i < 8; ++i) {
     double value = kColorDefaults[i];
     if (call.count() >= 8) {
