@@ -35,6 +35,7 @@ void installXml(engine::script::Machine& m);  // XMLNode and XML
 // flash.geom: Point and Rectangle; Matrix, ColorTransform and Transform.
 void installPoint(engine::script::Machine& m);
 void installMatrix(engine::script::Machine& m);
+void installTransform(engine::script::Machine& m);
 void installSound(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
@@ -64,6 +65,7 @@ inline void installAll(engine::script::Machine& m) {
   installXml(m);
   installPoint(m);
   installMatrix(m);
+  installTransform(m);
   installSound(m);
   installAsNative(m);
 }

@@ -66,8 +66,8 @@ TEST(Unsupported, ScriptMissesOfTheMachineAreListedAndOrdinaryOnesAreNot) {
       {"a string member that is no built-in", ActionBuilder().pushString("abc").pushString("size").op(0x4E)
                                                   .op(0x17), {}},
       {"a built-in global function", call("updateAfterEvent"), {"function updateAfterEvent (once)"}},
-      {"a built-in class constructed", ActionBuilder().pushInt(0).pushString("Sound").op(0x40).op(0x17),
-       {"class Sound (once)"}},
+      {"a built-in class constructed", ActionBuilder().pushInt(0).pushString("BevelFilter").op(0x40).op(0x17),
+       {"class BevelFilter (once)"}},
       {"a clip method", ActionBuilder().pushInt(0).pushString("this").op(0x1C).pushString("attachBitmap")
                             .op(0x52).op(0x17), {"method MovieClip.attachBitmap (once)"}},
       {"a clip property set", ActionBuilder().pushString("this").op(0x1C).pushString("blendMode")
