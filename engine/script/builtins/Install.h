@@ -37,6 +37,9 @@ void installPoint(engine::script::Machine& m);
 void installMatrix(engine::script::Machine& m);
 void installTransform(engine::script::Machine& m);
 void installSound(engine::script::Machine& m);
+// Accessibility, Camera and Microphone; ContextMenu and ContextMenuItem.
+void installDevices(engine::script::Machine& m);
+void installContextMenu(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -67,6 +70,8 @@ inline void installAll(engine::script::Machine& m) {
   installMatrix(m);
   installTransform(m);
   installSound(m);
+  installDevices(m);
+  installContextMenu(m);
   installAsNative(m);
 }
 
