@@ -429,6 +429,7 @@ void Movie::removeChild(MovieClip& parent, int depth) {
 
 void Movie::forget(DisplayObject& object) {
   m_objects.erase(object.id());
+  m_soundTerms.erase(object.id());
   m_machine->clipRemoved(script::ClipRef{object.id()});
   if (MovieClip* c = object.asMovieClip())
     for (const auto& child : c->children()) forget(*child);

@@ -231,6 +231,13 @@ private:
   script::ClipRef mainClip() override { return script::ClipRef{m_root->id()}; }
   std::optional<ColorTerms> colorTransform(script::ClipRef c) override;
   void setColorTransform(script::ClipRef c, const ColorTerms& terms) override;
+  // ScriptHost: a clip's matrix and sound settings for Transform and Sound
+  // (ScriptSound.cpp).
+  std::optional<MatrixTerms> clipMatrix(script::ClipRef c) override;
+  void setClipMatrix(script::ClipRef c, const MatrixTerms& terms) override;
+  std::optional<SoundTerms> soundTerms(script::ClipRef c) override;
+  void setSoundTerms(script::ClipRef c, const SoundTerms& terms) override;
+  std::optional<double> exportedSoundDuration(std::string_view linkageName) override;
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 
@@ -238,6 +245,8 @@ private:
   int m_version;
   std::unique_ptr<MovieClip> m_root;
   std::unordered_map<uint32_t, DisplayObject*> m_objects;
+  // Sound settings scripts gave clips, by clip id (0: the whole movie).
+  std::unordered_map<uint32_t, SoundTerms> m_soundTerms;
   uint32_t m_nextId = 1;
   uint64_t m_nextSerial = 0;
   uint32_t m_instanceNames = 0;

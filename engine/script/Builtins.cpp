@@ -60,7 +60,7 @@ constexpr std::string_view kMovieClipMethods[] = {
 constexpr std::string_view kMovieClipProperties[] = {
     "blendMode", "cacheAsBitmap", "enabled", "filters", "focusEnabled", "forceSmoothing", "hitArea",
     "menu", "opaqueBackground", "scale9Grid", "scrollRect", "tabChildren", "tabEnabled", "tabIndex",
-    "trackAsMenu", "transform", "useHandCursor",
+    "trackAsMenu", "useHandCursor",
 };
 
 constexpr std::string_view kStringMethods[] = {

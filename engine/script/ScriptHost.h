@@ -123,6 +123,24 @@ public:
   virtual ClipRef mainClip() { return {}; }
   virtual std::optional<ColorTerms> colorTransform(ClipRef /*clip*/) { return std::nullopt; }
   virtual void setColorTransform(ClipRef /*clip*/, const ColorTerms& /*terms*/) {}
+  // A clip's matrix: scale and skew, and the translation in pixels;
+  // nullopt when the clip is gone.
+  struct MatrixTerms {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  };
+  virtual std::optional<MatrixTerms> clipMatrix(ClipRef /*clip*/) { return std::nullopt; }
+  virtual void setClipMatrix(ClipRef /*clip*/, const MatrixTerms& /*terms*/) {}
+  // The sound settings Sound objects give a clip (an empty ClipRef is the
+  // whole movie's): volume and the four channel levels, in percent;
+  // nullopt when the clip is gone.
+  struct SoundTerms {
+    double volume = 100, ll = 100, lr = 0, rr = 100, rl = 0;
+  };
+  virtual std::optional<SoundTerms> soundTerms(ClipRef /*clip*/) { return std::nullopt; }
+  virtual void setSoundTerms(ClipRef /*clip*/, const SoundTerms& /*terms*/) {}
+  // The length in milliseconds of the sound exported under a linkage
+  // name, or nullopt when the movie exports no sound by that name.
+  virtual std::optional<double> exportedSoundDuration(std::string_view /*linkageName*/) { return std::nullopt; }
 
   // Messages of the machine (a broken action record, a budget reached).
   virtual void warn(std::string_view message) = 0;

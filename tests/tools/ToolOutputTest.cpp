@@ -77,7 +77,7 @@ std::vector<Case> cases() {
        {"unsupported: video DefineVideoStream (once)", "unsupported: video VideoFrame (2 times)"}},
       {"method", engine::test::lackingMethodMovie(), 0, "unsupported: none",
        {"unsupported: method MovieClip.attachBitmap (2 times)", "unsupported: function fscommand2 (2 times)",
-        "unsupported: class Camera (2 times)"}},
+        "unsupported: class GlowFilter (2 times)"}},
       // A cut file stays an error for the checker.
       {"cut", engine::test::cutMovie(), 1, "unsupported: damaged stream file is truncated",
        {"unsupported: damaged stream file is truncated: 59 of 69 bytes present (once)",

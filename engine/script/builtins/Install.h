@@ -32,6 +32,14 @@ void installSystem(engine::script::Machine& m);
 void installColor(engine::script::Machine& m);
 void installButton(engine::script::Machine& m);
 void installXml(engine::script::Machine& m);  // XMLNode and XML
+// flash.geom: Point and Rectangle; Matrix, ColorTransform and Transform.
+void installPoint(engine::script::Machine& m);
+void installMatrix(engine::script::Machine& m);
+void installTransform(engine::script::Machine& m);
+void installSound(engine::script::Machine& m);
+// Accessibility, Camera and Microphone; ContextMenu and ContextMenuItem.
+void installDevices(engine::script::Machine& m);
+void installContextMenu(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -58,6 +66,12 @@ inline void installAll(engine::script::Machine& m) {
   installColor(m);
   installButton(m);
   installXml(m);
+  installPoint(m);
+  installMatrix(m);
+  installTransform(m);
+  installSound(m);
+  installDevices(m);
+  installContextMenu(m);
   installAsNative(m);
 }
 

@@ -42,7 +42,7 @@ TEST(Unsupported, EachMovieListsWhatItLacks) {
   // Two frames of calls: counted, listed once each, in the order met.
   EXPECT_EQ(run(test::lackingMethodMovie()),
             (List{"method MovieClip.attachBitmap (2 times)", "function fscommand2 (2 times)",
-                  "class Camera (2 times)"}));
+                  "class GlowFilter (2 times)"}));
   // The file, the tag it cuts and the frames it takes.
   EXPECT_EQ(run(test::cutMovie(), 4),
             (List{"damaged stream file is truncated: 59 of 69 bytes present (once)",
@@ -66,8 +66,8 @@ TEST(Unsupported, ScriptMissesOfTheMachineAreListedAndOrdinaryOnesAreNot) {
       {"a string member that is no built-in", ActionBuilder().pushString("abc").pushString("size").op(0x4E)
                                                   .op(0x17), {}},
       {"a built-in global function", call("updateAfterEvent"), {"function updateAfterEvent (once)"}},
-      {"a built-in class constructed", ActionBuilder().pushInt(0).pushString("Sound").op(0x40).op(0x17),
-       {"class Sound (once)"}},
+      {"a built-in class constructed", ActionBuilder().pushInt(0).pushString("BevelFilter").op(0x40).op(0x17),
+       {"class BevelFilter (once)"}},
       {"a clip method", ActionBuilder().pushInt(0).pushString("this").op(0x1C).pushString("attachBitmap")
                             .op(0x52).op(0x17), {"method MovieClip.attachBitmap (once)"}},
       {"a clip property set", ActionBuilder().pushString("this").op(0x1C).pushString("blendMode")
@@ -83,10 +83,10 @@ TEST(Unsupported, ScriptMissesOfTheMachineAreListedAndOrdinaryOnesAreNot) {
 
 TEST(Unsupported, BeforeSwf7BuiltInNamesMatchWithoutCase) {
   SwfWriter swf;
-  swf.version(6).root().actions(ActionBuilder().pushString("CAMERA").op(0x1C).op(0x17).end()).showFrame();
-  EXPECT_EQ(run(swf.bytes(), 1), std::vector<std::string>{"class CAMERA (once)"});
+  swf.version(6).root().actions(ActionBuilder().pushString("GLOWFILTER").op(0x1C).op(0x17).end()).showFrame();
+  EXPECT_EQ(run(swf.bytes(), 1), std::vector<std::string>{"class GLOWFILTER (once)"});
   SwfWriter seven;
-  seven.version(7).root().actions(ActionBuilder().pushString("CAMERA").op(0x1C).op(0x17).end()).showFrame();
+  seven.version(7).root().actions(ActionBuilder().pushString("GLOWFILTER").op(0x1C).op(0x17).end()).showFrame();
   EXPECT_EQ(run(seven.bytes(), 1), std::vector<std::string>{});
 }
 

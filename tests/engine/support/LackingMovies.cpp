@@ -30,7 +30,7 @@ std::vector<uint8_t> lackingMethodMovie() {
   ActionBuilder code;
   code.pushInt(0).pushString("this").op(0x1C).pushString("attachBitmap").op(0x52).op(0x17);  // this.attachBitmap()
   code.pushInt(0).op(0x2D).op(0x17);                                                        // fscommand2()
-  code.pushString("Camera").op(0x1C).op(0x17);                                              // Camera
+  code.pushString("GlowFilter").op(0x1C).op(0x17);                                          // GlowFilter
   SwfWriter swf;
   swf.frameRate(10);
   swf.root().actions(code.end()).showFrame().actions(code).showFrame();

@@ -13,7 +13,7 @@ namespace engine::test {
 //   videoMovie: a DefineVideoStream (Sorenson H.263, 2 frames) and a
 //     VideoFrame in each frame.
 //   lackingMethodMovie: each frame calls this.attachBitmap() and
-//     fscommand2(), and reads Camera.
+//     fscommand2(), and reads GlowFilter.
 //   cutMovie: a movie of four frames whose last 10 bytes are cut off.
 std::vector<uint8_t> actionScript3Movie();
 std::vector<uint8_t> videoMovie();

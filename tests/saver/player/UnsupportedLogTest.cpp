@@ -45,7 +45,7 @@ TEST_F(UnsupportedLog, EntriesAreToldOnceAfterTheMovieHasPlayedAWhile) {
     ASSERT_EQ(told.size(), 3u);
     EXPECT_EQ(told[0].rfind("Flash1 C:\\movies\\a.swf: method MovieClip.attachBitmap (", 0), 0u) << told[0];
     EXPECT_EQ(told[1].rfind("Flash1 C:\\movies\\a.swf: function fscommand2 (", 0), 0u) << told[1];
-    EXPECT_EQ(told[2].rfind("Flash1 C:\\movies\\a.swf: class Camera (", 0), 0u) << told[2];
+    EXPECT_EQ(told[2].rfind("Flash1 C:\\movies\\a.swf: class GlowFilter (", 0), 0u) << told[2];
     runFor(10000);
     EXPECT_EQ(told.size(), 3u);
 }

@@ -1,0 +1,59 @@
+// What Sound and Transform objects ask of the movie: a clip's matrix, the
+// sound settings scripts give clips, and the length of exported sounds.
+
+#include <cmath>
+
+#include "engine/format/SoundTags.h"
+#include "engine/movie/Movie.h"
+
+namespace engine::movie {
+
+std::optional<script::ScriptHost::MatrixTerms> Movie::clipMatrix(script::ClipRef c) {
+  MovieClip* object = clip(c);
+  if (!object) return std::nullopt;
+  const format::Matrix& matrix = object->matrix();
+  return MatrixTerms{matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx / 20.0, matrix.ty / 20.0};
+}
+
+// The translation is kept in whole twips, as a placed matrix is.
+void Movie::setClipMatrix(script::ClipRef c, const MatrixTerms& terms) {
+  MovieClip* object = clip(c);
+  if (!object) return;
+  auto twips = [](double pixels) {
+    double t = std::round(pixels * 20);
+    return std::isfinite(t) && std::fabs(t) < 2147483647.0 ? int32_t(t) : 0;
+  };
+  auto finite = [](double v, double fallback) { return std::isfinite(v) ? v : fallback; };
+  format::Matrix matrix;
+  matrix.a = finite(terms.a, 0);
+  matrix.b = finite(terms.b, 0);
+  matrix.c = finite(terms.c, 0);
+  matrix.d = finite(terms.d, 0);
+  matrix.tx = twips(terms.tx);
+  matrix.ty = twips(terms.ty);
+  object->setMatrix(matrix);
+}
+
+std::optional<script::ScriptHost::SoundTerms> Movie::soundTerms(script::ClipRef c) {
+  if (c && !clip(c)) return std::nullopt;
+  auto found = m_soundTerms.find(c.id);
+  return found == m_soundTerms.end() ? SoundTerms{} : found->second;
+}
+
+void Movie::setSoundTerms(script::ClipRef c, const SoundTerms& terms) {
+  if (c && !clip(c)) return;
+  m_soundTerms[c.id] = terms;
+}
+
+std::optional<double> Movie::exportedSoundDuration(std::string_view linkageName) {
+  uint16_t id = m_definition->dictionary().exported(linkageName);
+  const Character* character = id ? m_definition->dictionary().find(id) : nullptr;
+  if (!character || character->kind != Character::Kind::Sound) return std::nullopt;
+  auto sound = format::readDefineSound(character->tag);
+  if (!sound) return std::nullopt;
+  uint32_t rate = sound->format.sampleRate();
+  if (rate == 0) return std::nullopt;
+  return std::round(double(sound->sampleCount) * 1000.0 / rate);
+}
+
+}  // namespace engine::movie
