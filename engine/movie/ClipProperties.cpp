@@ -57,11 +57,18 @@ void unite(format::Rect& into, const format::Rect& r) {
 // The bounds a definition tag states: shapes, morph shapes (their start),
 // texts and edit texts put a rectangle right after their id; lossless
 // bitmaps their size.
-format::Rect characterBounds(const Character& character) {
+format::Rect characterBounds(const Character& character, bool withStrokes) {
   format::ByteReader r = character.tag.reader();
   r.u16();  // id
   switch (character.kind) {
     case Character::Kind::Shape:
+      if (!withStrokes && character.tag.code == format::TagCode::DefineShape4) {
+        // Without strokes: the edge bounds that follow the shape's own.
+        format::readRect(r);
+        format::Rect rect = format::readRect(r);
+        return r.ok() ? rect : format::Rect{};
+      }
+      [[fallthrough]];
     case Character::Kind::MorphShape:
     case Character::Kind::Text:
     case Character::Kind::EditText: {
@@ -81,20 +88,28 @@ format::Rect characterBounds(const Character& character) {
   }
 }
 
-format::Rect boundsOf(const DisplayObject& object, int depth) {
+format::Rect boundsOf(const DisplayObject& object, int depth, bool withStrokes) {
   if (const MovieClip* clip = object.asMovieClip()) {
     format::Rect bounds;
     if (depth >= kMaxBoundsDepth) return bounds;
+    if (const ClipDrawing* drawing = clip->drawing())
+      if (std::optional<format::Rect> drawn = drawing->bounds(withStrokes)) bounds = *drawn;
     for (const auto& child : clip->children())
-      unite(bounds, transformed(boundsOf(*child, depth + 1), child->matrix()));
+      unite(bounds, transformed(boundsOf(*child, depth + 1, withStrokes), child->matrix()));
     return bounds;
   }
-  return object.character() ? characterBounds(*object.character()) : format::Rect{};
+  return object.character() ? characterBounds(*object.character(), withStrokes) : format::Rect{};
 }
 
 }  // namespace
 
-format::Rect localBounds(const DisplayObject& object) { return boundsOf(object, 0); }
+format::Rect localBounds(const DisplayObject& object) { return boundsOf(object, 0, true); }
+
+format::Rect localEdgeBounds(const DisplayObject& object) { return boundsOf(object, 0, false); }
+
+format::Rect transformedBounds(const format::Rect& r, const format::Matrix& m) {
+  return empty(r) ? r : transformed(r, m);
+}
 
 double displayNumber(const script::Value& value) {
   switch (value.kind()) {

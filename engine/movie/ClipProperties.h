@@ -28,5 +28,9 @@ double displayNumber(const script::Value& value);
 // or bitmap's, or for a clip its children's; empty (all zero) when it has
 // none.
 format::Rect localBounds(const DisplayObject& object);
+// The same without the width of lines (getRect).
+format::Rect localEdgeBounds(const DisplayObject& object);
+// The box around a rectangle carried through a matrix; empty stays empty.
+format::Rect transformedBounds(const format::Rect& r, const format::Matrix& m);
 
 }  // namespace engine::movie

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/format/ShapeTags.h"
 #include "engine/script/Value.h"
 
 namespace engine::script {
@@ -123,6 +124,31 @@ public:
   virtual ClipRef mainClip() { return {}; }
   virtual std::optional<ColorTerms> colorTransform(ClipRef /*clip*/) { return std::nullopt; }
   virtual void setColorTransform(ClipRef /*clip*/, const ColorTerms& /*terms*/) {}
+
+  // Drawing into a clip (MovieClip's drawing methods), in twips of the
+  // clip's own space. A fill or line style of nullopt ends the fill or
+  // stops drawing lines.
+  enum class PenMove : uint8_t { MoveTo, LineTo, CurveTo };
+  virtual void drawFill(ClipRef /*clip*/, const std::optional<format::FillStyle>& /*fill*/) {}
+  virtual void drawLineStyle(ClipRef /*clip*/, const std::optional<format::LineStyle>& /*line*/) {}
+  virtual void drawLineFill(ClipRef /*clip*/, const format::FillStyle& /*fill*/) {}
+  virtual void drawPen(ClipRef /*clip*/, PenMove /*move*/, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
+                       int32_t /*cy*/) {}
+  virtual void clearDrawing(ClipRef /*clip*/) {}
+
+  // Geometry. A clip's bounds in its own space in twips, with or without
+  // the width of lines; empty (all zero) when it has no content. Its
+  // matrix to the stage, concatenated through its parents. nullopt when
+  // the clip is gone.
+  virtual std::optional<format::Rect> clipBounds(ClipRef /*clip*/, bool /*withStrokes*/) { return std::nullopt; }
+  virtual std::optional<format::Matrix> stageMatrix(ClipRef /*clip*/) { return std::nullopt; }
+  // Whether a stage point (twips) falls in the clip: its bounds, or with
+  // shapeFlag the shapes themselves.
+  virtual bool hitTestPoint(ClipRef /*clip*/, double /*x*/, double /*y*/, bool /*shapeFlag*/) { return false; }
+  // The SWF version of the movie a clip came from.
+  virtual int swfVersion(ClipRef /*clip*/) { return 0; }
+  // A mask for a clip, or none (a null mask).
+  virtual void setMask(ClipRef /*clip*/, ClipRef /*mask*/) {}
 
   // Messages of the machine (a broken action record, a budget reached).
   virtual void warn(std::string_view message) = 0;

@@ -187,6 +187,8 @@ void installMovieClip(Machine& m) {
   m.defineMethod(proto, "getNextHighestDepth", getNextHighestDepth, kFrom7);
   m.defineMethod(proto, "getInstanceAtDepth", getInstanceAtDepth, kFrom7);
   m.defineMethod(proto, "swapDepths", swapDepths);
+  installMovieClipDrawing(m, proto);
+  installMovieClipGeometry(m, proto);
 }
 
 }  // namespace engine::script::builtins
