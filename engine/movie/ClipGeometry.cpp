@@ -160,34 +160,35 @@ bool shapeContains(const format::Shape& shape, double px, double py) {
 
 bool objectContains(const DisplayObject& object, double x, double y) { return containsAt(object, x, y, 0); }
 
-format::Matrix stageMatrixOf(const DisplayObject& object) {
-  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+Affine stageMatrixOf(const DisplayObject& object) {
+  Affine m;
   int depth = 0;
-  for (const DisplayObject* o = &object; o && depth <= kMaxHitDepth; o = o->parent(), ++depth) {
-    // Put the parent's matrix in front of what is gathered so far.
-    const format::Matrix& m = o->matrix();
-    const double na = m.a * a + m.c * b, nb = m.b * a + m.d * b;
-    const double nc = m.a * c + m.c * d, nd = m.b * c + m.d * d;
-    const double ntx = m.a * tx + m.c * ty + m.tx, nty = m.b * tx + m.d * ty + m.ty;
-    a = na, b = nb, c = nc, d = nd, tx = ntx, ty = nty;
-  }
-  auto clamp = [](double v) { return int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
-  return {a, b, c, d, clamp(tx), clamp(ty)};
+  for (const DisplayObject* o = &object; o && depth <= kMaxHitDepth; o = o->parent(), ++depth)
+    m = Affine::of(o->matrix()) * m;
+  return m;
 }
 
 // ---------------------------------------------------------------------------
 // ScriptHost
 
-std::optional<format::Rect> Movie::clipBounds(script::ClipRef c, bool withStrokes) {
+std::optional<format::Rect> Movie::clipBounds(script::ClipRef c, script::ClipRef space, bool withStrokes) {
   MovieClip* m = clip(c);
-  if (!m) return std::nullopt;
-  return withStrokes ? localBounds(*m) : localEdgeBounds(*m);
+  MovieClip* target = clip(space);
+  if (!m || !target) return std::nullopt;
+  // The clip's own box, carried whole into the other space.
+  const format::Rect local = boundsIn(*m, Affine{}, withStrokes);
+  if (m == target) return local;
+  Affine toSpace = stageMatrixOf(*target);
+  if (!toSpace.invert()) return format::Rect{};
+  return transformedBox(local, toSpace * stageMatrixOf(*m));
 }
 
 std::optional<format::Matrix> Movie::stageMatrix(script::ClipRef c) {
   MovieClip* m = clip(c);
   if (!m) return std::nullopt;
-  return stageMatrixOf(*m);
+  const Affine a = stageMatrixOf(*m);
+  auto twip = [](double v) { return int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
+  return format::Matrix{a.a, a.b, a.c, a.d, twip(a.tx), twip(a.ty)};
 }
 
 bool Movie::hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) {
@@ -195,10 +196,16 @@ bool Movie::hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) 
   if (!m) return false;
   if (shapeFlag) {
     // Into the parent's space, where the clip's own matrix applies.
-    if (m->parent() && !inverse(stageMatrixOf(*m->parent()), x, y)) return false;
+    if (m->parent()) {
+      Affine toParent = stageMatrixOf(*m->parent());
+      if (!toParent.invert()) return false;
+      const double px = toParent.a * x + toParent.c * y + toParent.tx;
+      y = toParent.b * x + toParent.d * y + toParent.ty;
+      x = px;
+    }
     return objectContains(*m, x, y);
   }
-  return inside(transformedBounds(localBounds(*m), stageMatrixOf(*m)), x, y);
+  return inside(boundsIn(*m, stageMatrixOf(*m), true), x, y);
 }
 
 }  // namespace engine::movie

@@ -2,6 +2,7 @@
 
 #include "engine/format/BasicRecords.h"
 #include "engine/format/ShapeTags.h"
+#include "engine/movie/ClipProperties.h"
 
 namespace engine::movie {
 
@@ -19,6 +20,6 @@ bool shapeContains(const format::Shape& shape, double x, double y);
 bool objectContains(const DisplayObject& object, double x, double y);
 
 // The object's matrix to the stage, through its parents.
-format::Matrix stageMatrixOf(const DisplayObject& object);
+Affine stageMatrixOf(const DisplayObject& object);
 
 }  // namespace engine::movie

@@ -240,7 +240,7 @@ private:
   void clearDrawing(script::ClipRef c) override;
   // Reports a drawing that reached its bound, once per movie.
   void drawingLimited(const ClipDrawing& drawing);
-  std::optional<format::Rect> clipBounds(script::ClipRef c, bool withStrokes) override;
+  std::optional<format::Rect> clipBounds(script::ClipRef c, script::ClipRef space, bool withStrokes) override;
   std::optional<format::Matrix> stageMatrix(script::ClipRef c) override;
   bool hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) override;
   int swfVersion(script::ClipRef) override { return m_version; }

@@ -136,11 +136,13 @@ public:
                        int32_t /*cy*/) {}
   virtual void clearDrawing(ClipRef /*clip*/) {}
 
-  // Geometry. A clip's bounds in its own space in twips, with or without
-  // the width of lines; empty (all zero) when it has no content. Its
-  // matrix to the stage, concatenated through its parents. nullopt when
-  // the clip is gone.
-  virtual std::optional<format::Rect> clipBounds(ClipRef /*clip*/, bool /*withStrokes*/) { return std::nullopt; }
+  // Geometry. A clip's bounds in twips of another clip's space (its own
+  // when space is the clip), with or without the width of lines; empty
+  // (all zero) when it has no content. Its matrix to the stage,
+  // concatenated through its parents. nullopt when a clip is gone.
+  virtual std::optional<format::Rect> clipBounds(ClipRef /*clip*/, ClipRef /*space*/, bool /*withStrokes*/) {
+    return std::nullopt;
+  }
   virtual std::optional<format::Matrix> stageMatrix(ClipRef /*clip*/) { return std::nullopt; }
   // Whether a stage point (twips) falls in the clip: its bounds, or with
   // shapeFlag the shapes themselves.

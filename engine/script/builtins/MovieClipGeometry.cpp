@@ -55,29 +55,14 @@ Value bounds(NativeCall& c, bool withStrokes) {
   if (!clip) return Value();
   ClipRef target = c.count() > 0 ? targetClip(m, clip, c.arg(0)) : clip;
   if (!target || m.unwinding()) return Value();
-  std::optional<format::Rect> box = m.host().clipBounds(clip, withStrokes);
-  std::optional<format::Matrix> from = m.host().stageMatrix(clip);
-  std::optional<format::Matrix> to = m.host().stageMatrix(target);
-  if (!box || !from || !to) return Value();
+  std::optional<format::Rect> box = m.host().clipBounds(clip, target, withStrokes);
+  if (!box) return Value();
   double xMin = kNoBounds, xMax = kNoBounds, yMin = kNoBounds, yMax = kNoBounds;
   if (!(box->xMin == 0 && box->xMax == 0 && box->yMin == 0 && box->yMax == 0)) {
-    xMin = yMin = HUGE_VAL;
-    xMax = yMax = -HUGE_VAL;
-    const Affine forth = Affine::of(*from), back = Affine::of(*to);
-    const double xs[2] = {double(box->xMin), double(box->xMax)}, ys[2] = {double(box->yMin), double(box->yMax)};
-    for (double px : xs) {
-      for (double py : ys) {
-        double x = px, y = py;
-        if (target != clip) {
-          forth.apply(x, y);
-          if (!back.invert(x, y)) x = y = 0;
-        }
-        xMin = std::min(xMin, x);
-        xMax = std::max(xMax, x);
-        yMin = std::min(yMin, y);
-        yMax = std::max(yMax, y);
-      }
-    }
+    xMin = box->xMin;
+    xMax = box->xMax;
+    yMin = box->yMin;
+    yMax = box->yMax;
   }
   // Twips to pixels, to the twip as Flash keeps them.
   auto pixels = [](double twips) { return std::round(twips) / 20; };
@@ -132,28 +117,15 @@ Value hitTest(NativeCall& c) {
   }
   ClipRef other = targetClip(m, clip, c.arg(0));
   if (!other || m.unwinding()) return Value::boolean(false);
-  auto stageBox = [&](ClipRef which, double box[4]) {
-    std::optional<format::Rect> r = m.host().clipBounds(which, true);
-    std::optional<format::Matrix> matrix = m.host().stageMatrix(which);
-    if (!r || !matrix || (r->xMin == 0 && r->xMax == 0 && r->yMin == 0 && r->yMax == 0)) return false;
-    const Affine affine = Affine::of(*matrix);
-    box[0] = box[2] = HUGE_VAL;
-    box[1] = box[3] = -HUGE_VAL;
-    for (double px : {double(r->xMin), double(r->xMax)}) {
-      for (double py : {double(r->yMin), double(r->yMax)}) {
-        double x = px, y = py;
-        affine.apply(x, y);
-        box[0] = std::min(box[0], x);
-        box[1] = std::max(box[1], x);
-        box[2] = std::min(box[2], y);
-        box[3] = std::max(box[3], y);
-      }
-    }
-    return true;
+  // Both boxes in the main timeline's space.
+  ClipRef root = m.host().root(clip);
+  std::optional<format::Rect> a = m.host().clipBounds(clip, root, true);
+  std::optional<format::Rect> b = m.host().clipBounds(other, root, true);
+  auto none = [](const std::optional<format::Rect>& r) {
+    return !r || (r->xMin == 0 && r->xMax == 0 && r->yMin == 0 && r->yMax == 0);
   };
-  double a[4], b[4];
-  if (!stageBox(clip, a) || !stageBox(other, b)) return Value::boolean(false);
-  return Value::boolean(a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3]);
+  if (none(a) || none(b)) return Value::boolean(false);
+  return Value::boolean(a->xMin <= b->xMax && b->xMin <= a->xMax && a->yMin <= b->yMax && b->yMin <= a->yMax);
 }
 
 Value getSWFVersion(NativeCall& c) {
