@@ -101,7 +101,8 @@ bool shapeContains(const format::Shape& shape, double px, double py) {
   double x = 0, y = 0;
   bool onLine = false;
   auto segment = [&](double x0, double y0, double x1, double y1) {
-    if ((y0 <= py) != (y1 <= py)) {
+    // A point on a top edge or a right edge is outside, as in Flash.
+    if ((y0 < py) != (y1 < py)) {
       const double cross = x0 + (py - y0) * (x1 - x0) / (y1 - y0);
       if (cross > px) {
         const int direction = y1 > y0 ? 1 : -1;
@@ -194,18 +195,20 @@ std::optional<format::Matrix> Movie::stageMatrix(script::ClipRef c) {
 bool Movie::hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) {
   MovieClip* m = clip(c);
   if (!m) return false;
-  if (shapeFlag) {
-    // Into the parent's space, where the clip's own matrix applies.
-    if (m->parent()) {
-      Affine toParent = stageMatrixOf(*m->parent());
-      if (!toParent.invert()) return false;
-      const double px = toParent.a * x + toParent.c * y + toParent.tx;
-      y = toParent.b * x + toParent.d * y + toParent.ty;
-      x = px;
-    }
-    return objectContains(*m, x, y);
+  // The point is in the main timeline's space: onto the stage first.
+  const Affine rootMatrix = Affine::of(m_root->matrix());
+  const double sx = rootMatrix.a * x + rootMatrix.c * y + rootMatrix.tx;
+  const double sy = rootMatrix.b * x + rootMatrix.d * y + rootMatrix.ty;
+  if (!shapeFlag) return inside(transformedBox(localBounds(*m), stageMatrixOf(*m)), sx, sy);
+  // Into the parent's space, where the clip's own matrix applies.
+  double px = sx, py = sy;
+  if (m->parent()) {
+    Affine toParent = stageMatrixOf(*m->parent());
+    if (!toParent.invert()) return false;
+    px = toParent.a * sx + toParent.c * sy + toParent.tx;
+    py = toParent.b * sx + toParent.d * sy + toParent.ty;
   }
-  return inside(boundsIn(*m, stageMatrixOf(*m), true), x, y);
+  return objectContains(*m, px, py);
 }
 
 }  // namespace engine::movie

@@ -144,8 +144,8 @@ public:
     return std::nullopt;
   }
   virtual std::optional<format::Matrix> stageMatrix(ClipRef /*clip*/) { return std::nullopt; }
-  // Whether a stage point (twips) falls in the clip: its bounds, or with
-  // shapeFlag the shapes themselves.
+  // Whether a point of the main timeline's space (twips) falls in the
+  // clip: its bounds, or with shapeFlag the shapes themselves.
   virtual bool hitTestPoint(ClipRef /*clip*/, double /*x*/, double /*y*/, bool /*shapeFlag*/) { return false; }
   // The SWF version of the movie a clip came from.
   virtual int swfVersion(ClipRef /*clip*/) { return 0; }

@@ -43,7 +43,7 @@ ClipRef targetClip(Machine& m, ClipRef clip, const Value& target) {
     if (ClipRef other = m.clipOf(target)) return other;
   }
   String path = m.toString(target);
-  if (m.unwinding()) return {};
+  if (m.unwinding() || path.view().empty()) return {};
   return m.resolvePath(clip, path.view());
 }
 
@@ -103,7 +103,7 @@ Value convertPoint(NativeCall& c, bool toStage) {
 Value localToGlobal(NativeCall& c) { return convertPoint(c, true); }
 Value globalToLocal(NativeCall& c) { return convertPoint(c, false); }
 
-// hitTest(x, y[, shapeFlag]) tests a stage point; hitTest(target) whether
+// hitTest(x, y[, shapeFlag]) tests a point of the main timeline's space; hitTest(target) whether
 // two clips' boxes on the stage overlap.
 Value hitTest(NativeCall& c) {
   Machine& m = c.machine;
