@@ -128,9 +128,10 @@ Value hitTest(NativeCall& c) {
   return Value::boolean(a->xMin <= b->xMax && b->xMin <= a->xMax && a->yMin <= b->yMax && b->yMin <= a->yMax);
 }
 
+// -1 when called on what is no clip.
 Value getSWFVersion(NativeCall& c) {
   ClipRef clip = self(c);
-  return clip ? Value::number(c.machine.host().swfVersion(clip)) : Value();
+  return Value::number(clip ? c.machine.host().swfVersion(clip) : -1);
 }
 
 }  // namespace
