@@ -25,43 +25,21 @@ int32_t twips(double px) {
 
 bool empty(const format::Rect& r) { return r.xMin == 0 && r.xMax == 0 && r.yMin == 0 && r.yMax == 0; }
 
-// The box around a rectangle carried through a matrix.
-format::Rect transformed(const format::Rect& r, const format::Matrix& m) {
-  double xs[4] = {double(r.xMin), double(r.xMax), double(r.xMin), double(r.xMax)};
-  double ys[4] = {double(r.yMin), double(r.yMin), double(r.yMax), double(r.yMax)};
-  double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    double x = m.a * xs[i] + m.c * ys[i] + m.tx;
-    double y = m.b * xs[i] + m.d * ys[i] + m.ty;
-    x0 = std::min(x0, x);
-    x1 = std::max(x1, x);
-    y0 = std::min(y0, y);
-    y1 = std::max(y1, y);
-  }
-  auto clamp = [](double v) { return int32_t(std::clamp(v, -2147483648.0, 2147483647.0)); };
-  return {clamp(x0), clamp(x1), clamp(y0), clamp(y1)};
-}
-
-void unite(format::Rect& into, const format::Rect& r) {
-  if (empty(r)) return;
-  if (empty(into)) {
-    into = r;
-    return;
-  }
-  into.xMin = std::min(into.xMin, r.xMin);
-  into.xMax = std::max(into.xMax, r.xMax);
-  into.yMin = std::min(into.yMin, r.yMin);
-  into.yMax = std::max(into.yMax, r.yMax);
-}
-
 // The bounds a definition tag states: shapes, morph shapes (their start),
 // texts and edit texts put a rectangle right after their id; lossless
 // bitmaps their size.
-format::Rect characterBounds(const Character& character) {
+format::Rect characterBounds(const Character& character, bool withStrokes) {
   format::ByteReader r = character.tag.reader();
   r.u16();  // id
   switch (character.kind) {
     case Character::Kind::Shape:
+      if (!withStrokes && character.tag.code == format::TagCode::DefineShape4) {
+        // Without strokes: the edge bounds that follow the shape's own.
+        format::readRect(r);
+        format::Rect rect = format::readRect(r);
+        return r.ok() ? rect : format::Rect{};
+      }
+      [[fallthrough]];
     case Character::Kind::MorphShape:
     case Character::Kind::Text:
     case Character::Kind::EditText: {
@@ -81,20 +59,72 @@ format::Rect characterBounds(const Character& character) {
   }
 }
 
-format::Rect boundsOf(const DisplayObject& object, int depth) {
-  if (const MovieClip* clip = object.asMovieClip()) {
-    format::Rect bounds;
-    if (depth >= kMaxBoundsDepth) return bounds;
-    for (const auto& child : clip->children())
-      unite(bounds, transformed(boundsOf(*child, depth + 1), child->matrix()));
-    return bounds;
+// A box in doubles, grown by rectangles carried through a matrix.
+struct Box {
+  double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+
+  void add(const format::Rect& r, const Affine& m) {
+    if (empty(r)) return;
+    const double xs[2] = {double(r.xMin), double(r.xMax)}, ys[2] = {double(r.yMin), double(r.yMax)};
+    for (double x : xs) {
+      for (double y : ys) {
+        const double px = m.a * x + m.c * y + m.tx, py = m.b * x + m.d * y + m.ty;
+        x0 = std::min(x0, px);
+        x1 = std::max(x1, px);
+        y0 = std::min(y0, py);
+        y1 = std::max(y1, py);
+      }
+    }
   }
-  return object.character() ? characterBounds(*object.character()) : format::Rect{};
+  format::Rect rect() const {
+    if (x0 > x1) return {};
+    auto twip = [](double v) { return int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
+    return {twip(x0), twip(x1), twip(y0), twip(y1)};
+  }
+};
+
+// Every shape under the object carried into the target space by the whole
+// matrix on its way, as Flash measures a clip: a rotated child's shapes
+// count, not the box of their box.
+void addBounds(Box& box, const DisplayObject& object, const Affine& m, int depth, bool withStrokes) {
+  if (const MovieClip* clip = object.asMovieClip()) {
+    if (depth >= kMaxBoundsDepth) return;
+    if (const ClipDrawing* drawing = clip->drawing())
+      if (std::optional<format::Rect> drawn = drawing->bounds(withStrokes)) box.add(*drawn, m);
+    for (const auto& child : clip->children())
+      addBounds(box, *child, m * Affine::of(child->matrix()), depth + 1, withStrokes);
+    return;
+  }
+  if (object.character()) box.add(characterBounds(*object.character(), withStrokes), m);
 }
 
 }  // namespace
 
-format::Rect localBounds(const DisplayObject& object) { return boundsOf(object, 0); }
+Affine Affine::operator*(const Affine& o) const {
+  return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
+          b * o.tx + d * o.ty + ty};
+}
+
+bool Affine::invert() {
+  const double det = a * d - b * c;
+  if (det == 0 || !std::isfinite(det)) return false;
+  *this = {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+  return true;
+}
+
+format::Rect boundsIn(const DisplayObject& object, const Affine& toSpace, bool withStrokes) {
+  Box box;
+  addBounds(box, object, toSpace, 0, withStrokes);
+  return box.rect();
+}
+
+format::Rect localBounds(const DisplayObject& object) { return boundsIn(object, Affine{}, true); }
+
+format::Rect transformedBox(const format::Rect& r, const Affine& m) {
+  Box box;
+  box.add(r, m);
+  return box.rect();
+}
 
 double displayNumber(const script::Value& value) {
   switch (value.kind()) {
@@ -116,8 +146,8 @@ std::optional<script::Value> getDisplayProperty(const DisplayObject& object, std
   if (is(name, "_alpha")) return Value::number(object.colorTransform().aMult * 100.0 / 256.0);
   if (is(name, "_visible")) return Value::boolean(object.visible());
   if (is(name, "_width") || is(name, "_height")) {
-    format::Rect r = transformed(localBounds(object), m);
-    if (empty(localBounds(object))) return Value::number(0);
+    format::Rect r = transformedBox(localBounds(object), Affine::of(m));
+    if (empty(r)) return Value::number(0);
     return Value::number(is(name, "_width") ? (r.xMax - r.xMin) / 20.0 : (r.yMax - r.yMin) / 20.0);
   }
   return std::nullopt;

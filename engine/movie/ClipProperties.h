@@ -24,9 +24,25 @@ bool setDisplayProperty(DisplayObject& object, std::string_view name, const scri
 // undefined and null NaN.
 double displayNumber(const script::Value& value);
 
-// The object's bounds in its own coordinates, in twips: its shape's, text's
-// or bitmap's, or for a clip its children's; empty (all zero) when it has
-// none.
+// A matrix in doubles, for carrying bounds between spaces.
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  static Affine of(const format::Matrix& m) { return {m.a, m.b, m.c, m.d, double(m.tx), double(m.ty)}; }
+  // This after o: o applies first.
+  Affine operator*(const Affine& o) const;
+  // False (and unchanged) when the matrix flattens space.
+  bool invert();
+};
+
+// The box around the object's content (its shape's, text's or bitmap's,
+// or for a clip what was drawn into it and its children's, each shape
+// carried through its whole matrix), in twips of a space toSpace maps the
+// object's own into; with or without the width of lines. Empty (all
+// zero) when it has none.
+format::Rect boundsIn(const DisplayObject& object, const Affine& toSpace, bool withStrokes);
+// The same in the object's own coordinates, lines included.
 format::Rect localBounds(const DisplayObject& object);
+// The box around a rectangle carried through a matrix; empty stays empty.
+format::Rect transformedBox(const format::Rect& r, const Affine& m);
 
 }  // namespace engine::movie

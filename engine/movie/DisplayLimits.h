@@ -24,6 +24,10 @@ struct DisplayLimits {
   // with bench/movie_bench): at the bound a frame's building takes under
   // 2 ms, or about 100 ms in the sanitizer build.
   static constexpr size_t kMaxObjectsMadePerFrame = 10'000;
+  // Records of what a script draws into one clip (each moveTo, lineTo,
+  // curveTo and style change is one or a few): a script drawing in a loop
+  // without clearing stops adding at the bound, at a few megabytes.
+  static constexpr size_t kMaxDrawingRecords = 65'536;
 };
 
 }  // namespace engine::movie

@@ -843,9 +843,13 @@ script::ClipRef Movie::duplicateClip(script::ClipRef c, std::string_view name, i
   look.filters = source->filters();
   look.visible = source->visible();
   std::vector<format::ClipAction> actions = source->clipActions();
+  std::optional<ClipDrawing> drawing;
+  if (source->drawing()) drawing = *source->drawing();
   MovieClip* made = makeScriptClip(*source->parent(), source->character(), source->timeline(), name, depth);
   if (!made) return {};
   made->applyPlace(look);
+  // What a script drew into the source is drawn into the copy too.
+  if (drawing) made->drawingToChange() = std::move(*drawing);
   // The copy takes the source's onClipEvent blocks too.
   made->setClipActions(std::move(actions));
   dispatchEvent(*made, format::ClipEvent::Load);

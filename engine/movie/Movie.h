@@ -238,6 +238,19 @@ private:
   std::optional<SoundTerms> soundTerms(script::ClipRef c) override;
   void setSoundTerms(script::ClipRef c, const SoundTerms& terms) override;
   std::optional<double> exportedSoundDuration(std::string_view linkageName) override;
+  // ScriptHost: drawing into clips (ClipDrawing.cpp) and their geometry
+  // and hit tests (ClipGeometry.cpp).
+  void drawFill(script::ClipRef c, const std::optional<format::FillStyle>& fill) override;
+  void drawLineStyle(script::ClipRef c, const std::optional<format::LineStyle>& line) override;
+  void drawLineFill(script::ClipRef c, const format::FillStyle& fill) override;
+  void drawPen(script::ClipRef c, PenMove move, int32_t x, int32_t y, int32_t cx, int32_t cy) override;
+  void clearDrawing(script::ClipRef c) override;
+  // Reports a drawing that reached its bound, once per movie.
+  void drawingLimited(const ClipDrawing& drawing);
+  std::optional<format::Rect> clipBounds(script::ClipRef c, script::ClipRef space, bool withStrokes) override;
+  std::optional<format::Matrix> stageMatrix(script::ClipRef c) override;
+  bool hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) override;
+  int swfVersion(script::ClipRef) override { return m_version; }
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/format/DisplayTags.h"
+#include "engine/movie/ClipDrawing.h"
 #include "engine/movie/DisplayList.h"
 #include "engine/movie/DisplayObject.h"
 #include "engine/movie/TimelineDefinition.h"
@@ -49,6 +51,14 @@ public:
   DisplayList& children() { return m_children; }
   const DisplayList& children() const { return m_children; }
 
+  // What scripts drew into the clip, beneath its children; null when
+  // nothing was ever drawn.
+  const ClipDrawing* drawing() const { return m_drawing.get(); }
+  ClipDrawing& drawingToChange() {
+    if (!m_drawing) m_drawing = std::make_unique<ClipDrawing>();
+    return *m_drawing;
+  }
+
 private:
   const TimelineDefinition* m_timeline;
   int m_currentFrame = -1;
@@ -57,6 +67,7 @@ private:
   bool m_unloading = false;
   std::vector<format::ClipAction> m_clipActions;
   DisplayList m_children;
+  std::unique_ptr<ClipDrawing> m_drawing;
 };
 
 }  // namespace engine::movie

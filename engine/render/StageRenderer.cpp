@@ -46,6 +46,10 @@ struct Hasher {
 
 void hashTree(Hasher& h, const movie::MovieClip& clip, int nesting) {
   if (nesting > StageRenderer::kMaxNesting) return;
+  if (const movie::ClipDrawing* drawing = clip.drawing()) {
+    h.value(clip.id());
+    h.value(drawing->revision());
+  }
   for (const auto& child : clip.children()) {
     const movie::DisplayObject& o = *child;
     h.value(o.character());
@@ -106,7 +110,10 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   const movie::Movie* mv = player.movie();
   // A movie loaded anew is never the one drawn last, even where the same
   // characters at the same addresses would sign the same frame.
-  if (mv && m_cache.use(mv->sharedDefinition())) m_valid = false;
+  if (mv && m_cache.use(mv->sharedDefinition())) {
+    m_valid = false;
+    m_drawings.clear();
+  }
   const uint64_t sig = signature(player, target.width(), target.height());
   if (m_valid && sig == m_lastSignature && target.picture() == sig) return false;
   m_lastSignature = sig;
@@ -127,10 +134,25 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   m_layersThisFrame = 0;
   m_maskDefinitions = 0;
   m_renderer.setStageScale(stage.a * 20);
+  ++m_drawingFrame;
   drawList(*root, stage, {}, 0);
   m_renderer.end();
+  std::erase_if(m_drawings, [&](const auto& entry) { return entry.second.frame != m_drawingFrame; });
   target.setPicture(sig);
   return true;
+}
+
+void StageRenderer::drawDrawing(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx) {
+  const movie::ClipDrawing* drawing = clip.drawing();
+  if (!drawing || drawing->empty()) return;
+  DrawnShape& drawn = m_drawings[clip.id()];
+  if (drawn.frame == 0 || drawn.revision != drawing->revision()) {
+    // Bitmap fills have no bitmap to paint with: they draw nothing.
+    drawn.shape = ShapeConverter([](uint16_t) { return std::shared_ptr<const Bitmap>(); }).convert(drawing->shape());
+    drawn.revision = drawing->revision();
+  }
+  drawn.frame = m_drawingFrame;
+  drawShape(drawn.shape, m, cx);
 }
 
 void StageRenderer::drawList(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx, int nesting) {
@@ -138,6 +160,7 @@ void StageRenderer::drawList(const movie::MovieClip& clip, const Transform& m, c
   // Clip depths of the masks opened on this list, innermost last.
   int open[kMaxNesting];
   int openCount = 0;
+  drawDrawing(clip, m, cx);
   for (const auto& child : clip.children()) {
     const movie::DisplayObject& o = *child;
     while (openCount > 0 && o.depth() > open[openCount - 1]) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <unordered_map>
 #include <cstdint>
 
 #include "engine/render/CharacterCache.h"
@@ -80,6 +81,8 @@ private:
   void drawButton(const movie::Character& c, const Transform& m, const ColorTransform& cx, int nesting);
   uint64_t signature(const Player& player, int width, int height) const;
   void drawShape(const Shape& s, const Transform& m, const ColorTransform& cx);
+  // What scripts drew into a clip, beneath its children.
+  void drawDrawing(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx);
   void mask(DrawCall::Kind kind);
 
   CharacterCache m_cache;
@@ -95,6 +98,15 @@ private:
   int m_maskDefinitions = 0;
   FilterScratch m_filterScratch;
   double m_stageScale = 1;
+  // Clips' drawings converted for the renderer, by clip id, kept while the
+  // clip is drawn and its drawing unchanged.
+  struct DrawnShape {
+    uint64_t revision = 0;
+    uint64_t frame = 0;
+    Shape shape;
+  };
+  std::unordered_map<uint32_t, DrawnShape> m_drawings;
+  uint64_t m_drawingFrame = 0;
 };
 
 } // namespace engine::render

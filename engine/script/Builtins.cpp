@@ -56,11 +56,13 @@ constexpr std::string_view kMovieClipMethods[] = {
 };
 
 // The clip properties without a leading underscore (those with one are
-// the movie's display properties, which it answers itself).
+// the movie's display properties, which it answers itself) that change
+// what is drawn. The focus, tab and pointer properties (tabEnabled,
+// tabIndex, tabChildren, focusEnabled, trackAsMenu, hitArea, menu) are
+// values a script keeps on the clip, undefined until set, as in Flash.
 constexpr std::string_view kMovieClipProperties[] = {
-    "blendMode", "cacheAsBitmap", "enabled", "filters", "focusEnabled", "forceSmoothing", "hitArea",
-    "menu", "opaqueBackground", "scale9Grid", "scrollRect", "tabChildren", "tabEnabled", "tabIndex",
-    "trackAsMenu", "useHandCursor",
+    "blendMode", "cacheAsBitmap", "filters", "forceSmoothing", "opaqueBackground", "scale9Grid",
+    "scrollRect",
 };
 
 constexpr std::string_view kStringMethods[] = {

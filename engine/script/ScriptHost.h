@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/format/ShapeTags.h"
 #include "engine/script/Value.h"
 
 namespace engine::script {
@@ -141,6 +142,33 @@ public:
   // The length in milliseconds of the sound exported under a linkage
   // name, or nullopt when the movie exports no sound by that name.
   virtual std::optional<double> exportedSoundDuration(std::string_view /*linkageName*/) { return std::nullopt; }
+
+  // Drawing into a clip (MovieClip's drawing methods), in twips of the
+  // clip's own space. A fill or line style of nullopt ends the fill or
+  // stops drawing lines.
+  enum class PenMove : uint8_t { MoveTo, LineTo, CurveTo };
+  virtual void drawFill(ClipRef /*clip*/, const std::optional<format::FillStyle>& /*fill*/) {}
+  virtual void drawLineStyle(ClipRef /*clip*/, const std::optional<format::LineStyle>& /*line*/) {}
+  virtual void drawLineFill(ClipRef /*clip*/, const format::FillStyle& /*fill*/) {}
+  virtual void drawPen(ClipRef /*clip*/, PenMove /*move*/, int32_t /*x*/, int32_t /*y*/, int32_t /*cx*/,
+                       int32_t /*cy*/) {}
+  virtual void clearDrawing(ClipRef /*clip*/) {}
+
+  // Geometry. A clip's bounds in twips of another clip's space (its own
+  // when space is the clip), with or without the width of lines; empty
+  // (all zero) when it has no content. Its matrix to the stage,
+  // concatenated through its parents. nullopt when a clip is gone.
+  virtual std::optional<format::Rect> clipBounds(ClipRef /*clip*/, ClipRef /*space*/, bool /*withStrokes*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<format::Matrix> stageMatrix(ClipRef /*clip*/) { return std::nullopt; }
+  // Whether a point of the main timeline's space (twips) falls in the
+  // clip: its bounds, or with shapeFlag the shapes themselves.
+  virtual bool hitTestPoint(ClipRef /*clip*/, double /*x*/, double /*y*/, bool /*shapeFlag*/) { return false; }
+  // The SWF version of the movie a clip came from.
+  virtual int swfVersion(ClipRef /*clip*/) { return 0; }
+  // A mask for a clip, or none (a null mask).
+  virtual void setMask(ClipRef /*clip*/, ClipRef /*mask*/) {}
 
   // Messages of the machine (a broken action record, a budget reached).
   virtual void warn(std::string_view message) = 0;

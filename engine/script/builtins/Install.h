@@ -2,6 +2,7 @@
 
 namespace engine::script {
 class Machine;
+class Object;
 }
 
 // The built-in classes and global functions of the machine, one file each.
@@ -23,6 +24,10 @@ void installAsBroadcaster(engine::script::Machine& m);
 // ASSetPropFlags, trace-free globals.
 void installGlobals(engine::script::Machine& m);
 void installMovieClip(engine::script::Machine& m);
+// MovieClip's drawing and geometry methods, on its prototype (called by
+// installMovieClip).
+void installMovieClipDrawing(engine::script::Machine& m, engine::script::Object* proto);
+void installMovieClipGeometry(engine::script::Machine& m, engine::script::Object* proto);
 // The player's objects: Key, Mouse, Stage, Selection, System, Color, Button.
 void installKey(engine::script::Machine& m);
 void installMouse(engine::script::Machine& m);

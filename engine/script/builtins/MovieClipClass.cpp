@@ -187,6 +187,11 @@ void installMovieClip(Machine& m) {
   m.defineMethod(proto, "getNextHighestDepth", getNextHighestDepth, kFrom7);
   m.defineMethod(proto, "getInstanceAtDepth", getInstanceAtDepth, kFrom7);
   m.defineMethod(proto, "swapDepths", swapDepths);
+  // Clips answer the pointer and are enabled unless a script says not.
+  m.defineValue(proto, "enabled", Value::boolean(true));
+  m.defineValue(proto, "useHandCursor", Value::boolean(true));
+  installMovieClipDrawing(m, proto);
+  installMovieClipGeometry(m, proto);
 }
 
 }  // namespace engine::script::builtins
