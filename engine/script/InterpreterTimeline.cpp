@@ -20,6 +20,8 @@ constexpr const char* kPropertyNames[] = {
 };
 
 const char* propertyName(double index) {
+  // The number is cut toward zero first, so -0.8 names _x.
+  index = std::trunc(index);
   if (!(index >= 0 && index < double(std::size(kPropertyNames)))) return nullptr;
   return kPropertyNames[static_cast<size_t>(index)];
 }
