@@ -135,7 +135,20 @@ Value Interpreter::callScript(FunctionObject& function, const Value& thisValue, 
   if (thisValue.isPrimitive() && !thisValue.isNullish()) frame.thisValue = Value::object(m.toObject(thisValue));
 
   Object* activation = m.newObject(nullptr);
-  frame.scope = frame.baseScope = m.heap().make<Scope>(Scope::Kind::Local, activation, fn.scope);
+  Scope* outer = fn.scope;
+  if (fn.swfVersion < 6) {
+    // Functions of SWF 5 and older keep no scope: they run in the clip they
+    // are called on, or else in the caller's target, then the globals.
+    ClipRef clip = m.clipOf(frame.thisValue);
+    if (!clip && !m_frames.empty()) clip = m_frames.back()->target;
+    if (Object* clipObject = clip ? m.clipObject(clip) : nullptr) {
+      Scope* global = outer;
+      while (global && global->parent()) global = global->parent();
+      outer = m.heap().make<Scope>(Scope::Kind::Target, clipObject, global);
+      frame.baseClip = frame.target = clip;
+    }
+  }
+  frame.scope = frame.baseScope = m.heap().make<Scope>(Scope::Kind::Local, activation, outer);
   const Machine::Names& names = m.names();
   using F = DefineFunctionData;
 
