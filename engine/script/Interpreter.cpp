@@ -366,9 +366,20 @@ Machine::Status Interpreter::execute(Frame& frame, size_t index, size_t& next) {
       return Status::Normal;
     default: break;
   }
+  // Code whose clip is removed stops at the next call it makes: a call
+  // by name, or on an object (a method asked of undefined is no call).
+  const ActionCode code = action.code();
+  bool calls = code == ActionCode::CallFunction || code == ActionCode::NewObject || code == ActionCode::Call;
+  if ((code == ActionCode::CallMethod || code == ActionCode::NewMethod) && m_stack.size() >= frame.stackBase + 2)
+    calls = m_stack[m_stack.size() - 2].isObject();
   if (executeValues(frame, action) || executeObjects(frame, action) ||
-      executeTimeline(frame, action, next))
+      executeTimeline(frame, action, next)) {
+    if (calls && frame.baseClip && !m.unwinding() && !m.host().exists(frame.baseClip)) {
+      frame.returnValue = Value();
+      return Status::Returned;
+    }
     return Status::Normal;
+  }
   // Unknown codes are skipped by their length.
   lacksAction(action.code());
   return Status::Normal;

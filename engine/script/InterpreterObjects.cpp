@@ -69,7 +69,7 @@ bool Interpreter::resolveVariablePath(Frame& frame, std::string_view name, Value
   object = Value();
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value start;
-    if (!m.lookup(s->object(), first, start)) continue;
+    if (!m.lookup(scopeObject(frame, s), first, start)) continue;
     Value reached = walk(start);
     if (m.unwinding()) break;
     if (!reached.isObject()) continue;
@@ -97,7 +97,7 @@ Value Interpreter::getVariable(Frame& frame, const String& name) {
   if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value out;
-    if (m.lookup(s->object(), name, out)) return out;
+    if (m.lookup(scopeObject(frame, s), name, out)) return out;
     if (m.unwinding()) return Value();
   }
   // A built-in class or object the clip does not shadow is one the machine
@@ -134,8 +134,8 @@ void Interpreter::setVariable(Frame& frame, const String& name, const Value& val
   for (Scope* s = frame.scope; s; s = s->parent()) {
     last = s;
     if (s->kind() == Scope::Kind::Target ||
-        (s->kind() != Scope::Kind::Global && m.hasProperty(s->object(), name))) {
-      m.set(Value::object(s->object()), name, value);
+        (s->kind() != Scope::Kind::Global && m.hasProperty(scopeObject(frame, s), name))) {
+      m.set(Value::object(scopeObject(frame, s)), name, value);
       return;
     }
   }
@@ -145,7 +145,7 @@ void Interpreter::setVariable(Frame& frame, const String& name, const Value& val
 void Interpreter::defineLocal(Frame& frame, const String& name, const Value& value, bool onlyIfMissing) {
   for (Scope* s = frame.scope; s; s = s->parent()) {
     if (s->kind() != Scope::Kind::Local && s->kind() != Scope::Kind::Target) continue;
-    Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(s->object()) : s->object();
+    Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(scopeObject(frame, s)) : scopeObject(frame, s);
     if (!object) return;
     // `var x` leaves alone an x the object has or inherits.
     if (onlyIfMissing && m.hasProperty(object, name)) return;
@@ -216,8 +216,8 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       String name = m.intern(popString(frame));
       bool deleted = false;
       for (Scope* s = frame.scope; s; s = s->parent()) {
-        if (m.hasProperty(s->object(), name)) {
-          deleted = m.deleteProperty(s->object(), name);
+        if (m.hasProperty(scopeObject(frame, s), name)) {
+          deleted = m.deleteProperty(scopeObject(frame, s), name);
           break;
         }
       }
@@ -238,9 +238,9 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       } else {
         bool found = false;
         for (Scope* s = frame.scope; s && !found; s = s->parent()) {
-          if (m.lookup(s->object(), name, function)) {
+          if (m.lookup(scopeObject(frame, s), name, function)) {
             found = true;
-            if (s->kind() == Scope::Kind::With || s->kind() == Scope::Kind::Target) self = Value::object(s->object());
+            if (s->kind() == Scope::Kind::With || s->kind() == Scope::Kind::Target) self = Value::object(scopeObject(frame, s));
           }
         }
       }

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/script/ActionDecoder.h"
+#include "engine/script/ClipObject.h"
 #include "engine/script/Interpreter.h"
 #include "engine/script/NumberText.h"
+#include "engine/script/ScriptLimits.h"
 
 namespace engine::script {
 
@@ -29,6 +31,22 @@ const char* propertyName(double index) {
 }  // namespace
 
 Object* Interpreter::targetObject(Frame& frame) { return m.clipObject(frame.target); }
+
+ClipRef Interpreter::scopeClip(Frame& frame) {
+  ScriptHost& host = m.host();
+  if (frame.target && host.exists(frame.target)) return frame.target;
+  if (frame.baseClip && host.exists(frame.baseClip)) return frame.baseClip;
+  return host.root(ClipRef{});
+}
+
+Object* Interpreter::scopeObject(Frame& frame, const Scope* scope) {
+  Object* object = scope->object();
+  if (scope->kind() != Scope::Kind::Target || object->kind() != ObjectKind::Clip ||
+      !static_cast<ClipObject*>(object)->removed())
+    return object;
+  Object* standIn = m.clipObject(scopeClip(frame));
+  return standIn ? standIn : object;
+}
 
 ClipRef Interpreter::clipTarget(Frame& frame, const Value& target) {
   if (target.isObject()) return m.clipOf(target);
@@ -57,16 +75,27 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       Value t = action.code() == ActionCode::SetTarget ? Value::string(action.as<SetTargetData>().target)
                                                        : pop(frame);
       ClipRef target;
-      if (t.isObject()) {
-        target = m.clipOf(t);
+      bool found = true;
+      const bool baseAlive = host.exists(frame.baseClip);
+      if (t.isUndefined() && m.version() < 7) {
+        target = frame.baseClip;
+      } else if (ClipRef clip = m.clipOf(t)) {
+        // A clip is found again by its path, so of two clips of one name
+        // the first is the one targeted, whichever was given.
+        target = m.resolvePath(m.host().root(clip), host.targetPath(clip));
+        if (!target) target = clip;
       } else {
         String path = m.toString(t);
+        if (m.unwinding()) return true;
         target = path.empty() ? frame.baseClip : m.resolvePath(frame.baseClip, path.view());
+        found = bool(target);
       }
-      if (t.isString() && t.asString().empty()) target = frame.baseClip;
+      // A target that is not found sends both the timeline actions and the
+      // variables to the root of the clip the code belongs to; code whose
+      // clip is gone targets nothing.
+      if (!found && baseAlive) target = host.root(frame.baseClip);
       frame.target = target;
-      // Variables resolve in the target too (tellTarget); an unknown target
-      // leaves them in the clip the code belongs to.
+      frame.targetLost = !found && baseAlive;
       Object* object = target ? m.clipObject(target) : nullptr;
       frame.scope = object && target != frame.baseClip
                         ? m.heap().make<Scope>(Scope::Kind::Target, object, frame.baseScope)
@@ -130,8 +159,8 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
     case ActionCode::GetProperty: {
       const char* name = propertyName(popNumber(frame));
       Value target = pop(frame);
-      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(frame.target, m.toString(target).view());
-      if (target.isString() && target.asString().empty()) clip = frame.target;
+      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(scopeClip(frame), m.toString(target).view());
+      if (target.isString() && target.asString().empty()) clip = frame.targetLost ? ClipRef{} : scopeClip(frame);
       std::optional<Value> value;
       if (name && clip) value = host.getProperty(clip, name);
       push(value ? std::move(*value) : Value());
@@ -141,8 +170,8 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       Value value = pop(frame);
       const char* name = propertyName(popNumber(frame));
       Value target = pop(frame);
-      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(frame.target, m.toString(target).view());
-      if (target.isString() && target.asString().empty()) clip = frame.target;
+      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(scopeClip(frame), m.toString(target).view());
+      if (target.isString() && target.asString().empty()) clip = frame.targetLost ? ClipRef{} : scopeClip(frame);
       if (name && clip) {
         Object* object = m.clipObject(clip);
         if (object) m.set(Value::object(object), m.intern(name), value);
@@ -170,10 +199,38 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
     case ActionCode::RemoveSprite:
       if (ClipRef clip = clipTarget(frame, pop(frame)); clip && !m.unwinding()) host.removeClip(clip);
       return true;
-    case ActionCode::Call:
-      lacksAction(action.code());
-      pop(frame);
+    case ActionCode::Call: {
+      Value wanted = pop(frame);
+      if (m_frames.size() >= ScriptLimits::kMaxCallDepth) {
+        m.abort("script: 256 levels of recursion were exceeded; script stopped");
+        return true;
+      }
+      // The frame is a number, a label, or either after "path:".
+      ClipRef clip = scopeClip(frame);
+      double number;
+      String text;
+      if (wanted.isString()) {
+        std::string_view name = wanted.asString().view();
+        size_t colon = name.rfind(':');
+        if (colon != std::string_view::npos) {
+          clip = m.resolvePath(clip, name.substr(0, colon));
+          name = name.substr(colon + 1);
+        }
+        number = stringToNumber(name, m.version());
+        text = m.intern(name);
+      } else {
+        number = std::trunc(m.toNumber(wanted));
+        if (m.unwinding()) return true;
+      }
+      if (!clip) return true;
+      int index = -1;
+      if (!std::isnan(number))
+        index = int(std::clamp(number, -1.0, 1e9)) - 1;
+      else if (!text.empty())
+        index = host.frameOfLabel(clip, text.view());
+      if (index >= 0) host.callFrame(clip, index);
       return true;
+    }
     case ActionCode::FSCommand2: {
       m.lacks(ScriptHost::Missing::Function, "fscommand2");
       popArguments(frame);

@@ -53,6 +53,8 @@ public:
   virtual bool gotoLabel(ClipRef clip, std::string_view label, bool play) = 0;
   // The frame a label names, or -1.
   virtual int frameOfLabel(ClipRef clip, std::string_view label) = 0;
+  // Runs the actions of a frame of the clip at once, without going there.
+  virtual void callFrame(ClipRef /*clip*/, int /*frame*/) {}
   virtual int currentFrame(ClipRef clip) = 0;
   virtual int totalFrames(ClipRef clip) = 0;
   virtual int framesLoaded(ClipRef clip) = 0;
