@@ -201,6 +201,9 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       return true;
     case ActionCode::Call: {
       Value wanted = pop(frame);
+      // An object names its frame by its text.
+      if (wanted.isObject()) wanted = Value::string(m.toString(wanted));
+      if (m.unwinding()) return true;
       if (m_frames.size() >= ScriptLimits::kMaxCallDepth) {
         m.abort("script: 256 levels of recursion were exceeded; script stopped");
         return true;
@@ -219,13 +222,13 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
         number = stringToNumber(name, m.version());
         text = m.intern(name);
       } else {
-        number = std::trunc(m.toNumber(wanted));
-        if (m.unwinding()) return true;
+        number = m.toNumber(wanted);
       }
       if (!clip) return true;
       int index = -1;
+      // A frame number wraps to 32 bits.
       if (!std::isnan(number))
-        index = int(std::clamp(number, -1.0, 1e9)) - 1;
+        index = int(std::clamp<int64_t>(int64_t(toInt32(number)) - 1, -1, INT32_MAX));
       else if (!text.empty())
         index = host.frameOfLabel(clip, text.view());
       if (index >= 0) host.callFrame(clip, index);
