@@ -129,10 +129,10 @@ Value Interpreter::callScript(FunctionObject& function, const Value& thisValue, 
   frame.callee = &function;
   frame.constants = fn.constants;
   frame.baseClip = frame.target = m.clipOf(fn.baseClip);
-  if (const Object* definer = fn.baseClip.objectOrNull();
-      definer && definer->kind() == ObjectKind::Clip && static_cast<const ClipObject*>(definer)->removed()) {
-    // The clip that defined the function is gone (whatever took its name
-    // since): the function runs in the clip it is called on, or the root.
+  if (!frame.baseClip && fn.baseClip.isObject()) {
+    // The clip that defined the function is gone, and no clip took its
+    // path since: the function runs in the clip it is called on, or the
+    // root.
     ClipRef self = m.clipOf(thisValue);
     frame.baseClip = frame.target = self ? self : m.host().root(ClipRef{});
   }

@@ -25,6 +25,14 @@ bool isFunction(const Value& value) {
 bool Interpreter::resolveVariablePath(Frame& frame, std::string_view name, Value& object, String& member,
                                       bool forRead) {
   size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos) {
+    // After a slash path a dot names the variable too ("/a/b.x" is "/a/b:x").
+    size_t slash = name.rfind('/');
+    size_t dot = name.rfind('.');
+    if (slash != std::string_view::npos && dot != std::string_view::npos && dot > slash &&
+        name.substr(slash + 1) != "..")
+      colon = dot;
+  }
   if (colon != std::string_view::npos) {
     // "/a/b:x", "a/b:x", ":x": a clip path, then the variable.
     std::string_view path = name.substr(0, colon);
