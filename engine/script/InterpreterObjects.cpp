@@ -101,7 +101,17 @@ Value Interpreter::getVariable(Frame& frame, const String& name) {
     }
   }
   const void* key = m.keyOf(name);
-  if (key == m.keyOf(m.names().thisName)) return frame.thisInScope ? frame.thisValue : thisFromScope(frame);
+  if (key == m.keyOf(m.names().thisName)) {
+    if (!frame.thisInScope) return thisFromScope(frame);
+    // `this` is a variable like any other: code may assign it, on its
+    // timeline or in a function's locals.
+    for (Scope* s = frame.scope; s && s->kind() != Scope::Kind::Global; s = s->parent()) {
+      Value out;
+      if (m.lookup(scopeObject(frame, s), name, out)) return out;
+      if (m.unwinding()) return Value();
+    }
+    return frame.thisValue;
+  }
   if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value out;
