@@ -165,6 +165,17 @@ void Interpreter::defineLocal(Frame& frame, const String& name, const Value& val
     if (s->kind() != Scope::Kind::Local && s->kind() != Scope::Kind::Target) continue;
     Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(scopeObject(frame, s)) : scopeObject(frame, s);
     if (!object) return;
+    // On a timeline `var` takes paths as assignment does ("var /:x");
+    // in a function the path is the name of a local.
+    if (s->kind() == Scope::Kind::Target && isPath(name.view())) {
+      Value target;
+      String member;
+      if (resolveVariablePath(frame, name.view(), target, member) && !member.empty()) {
+        if (onlyIfMissing && (!target.isObject() || m.hasProperty(target.asObject(), member))) return;
+        m.set(target, member, value);
+        return;
+      }
+    }
     // `var x` leaves alone an x the object has or inherits.
     if (onlyIfMissing && m.hasProperty(object, name)) return;
     if (s->kind() == Scope::Kind::Target) {
