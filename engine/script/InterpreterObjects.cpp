@@ -269,7 +269,7 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
         for (Scope* s = frame.scope; s && !found; s = s->parent()) {
           if (m.lookup(scopeObject(frame, s), name, function)) {
             found = true;
-            if (s->kind() == Scope::Kind::With || s->kind() == Scope::Kind::Target) self = Value::object(scopeObject(frame, s));
+            if (s->kind() != Scope::Kind::Global) self = Value::object(scopeObject(frame, s));
           }
         }
       }
