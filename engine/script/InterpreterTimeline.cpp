@@ -179,14 +179,18 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       return true;
     }
     case ActionCode::StartDrag: {
-      lacksAction(action.code());
-      pop(frame);  // target
-      pop(frame);  // lock centre
-      if (m.toBoolean(pop(frame)))
-        for (int i = 0; i < 4; ++i) pop(frame);
+      ClipRef clip = clipTarget(frame, pop(frame));
+      bool lockCenter = m.toBoolean(pop(frame));
+      std::optional<std::array<double, 4>> bounds;
+      if (m.toBoolean(pop(frame))) {
+        std::array<double, 4> edges{};
+        for (int i = 3; i >= 0; --i) edges[size_t(i)] = popNumber(frame);
+        bounds = edges;
+      }
+      if (clip && !m.unwinding()) host.startDrag(clip, lockCenter, bounds);
       return true;
     }
-    case ActionCode::EndDrag: return true;
+    case ActionCode::EndDrag: host.stopDrag(); return true;
     case ActionCode::CloneSprite: {
       // The depth is the display list's own: the global duplicateMovieClip
       // compiles to this with 16384 added to the script's depth.
