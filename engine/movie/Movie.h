@@ -196,6 +196,7 @@ private:
   void gotoFrame(script::ClipRef c, int frame, bool play) override;
   bool gotoLabel(script::ClipRef c, std::string_view label, bool play) override;
   int frameOfLabel(script::ClipRef c, std::string_view label) override;
+  void callFrame(script::ClipRef c, int frame) override;
   int currentFrame(script::ClipRef c) override;
   int totalFrames(script::ClipRef c) override;
   int framesLoaded(script::ClipRef c) override;

@@ -1,6 +1,9 @@
 #include "engine/script/Builtins.h"
 
+#include <algorithm>
 #include <span>
+
+#include "engine/script/Utf8.h"
 
 namespace engine::script {
 
@@ -117,8 +120,14 @@ const char* builtinClassName(BuiltinClass owner) {
 }
 
 bool equalsName(std::string_view a, std::string_view b, int swfVersion) {
-  if (a.size() != b.size()) return false;
   if (swfVersion >= 7) return a == b;
+  // Letters past ASCII fold as toLowerCase does; their UTF-8 lengths may
+  // differ.
+  auto wide = [](std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  };
+  if (wide(a) || wide(b)) return toLowerText(a, true) == toLowerText(b, true);
+  if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
     if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');

@@ -129,13 +129,33 @@ Value Interpreter::callScript(FunctionObject& function, const Value& thisValue, 
   frame.callee = &function;
   frame.constants = fn.constants;
   frame.baseClip = frame.target = m.clipOf(fn.baseClip);
+  if (!frame.baseClip && fn.baseClip.isObject()) {
+    // The clip that defined the function is gone, and no clip took its
+    // path since: the function runs in the clip it is called on, or the
+    // root.
+    ClipRef self = m.clipOf(thisValue);
+    frame.baseClip = frame.target = self ? self : m.host().root(ClipRef{});
+  }
   frame.thisValue = thisValue;
   frame.stackBase = m_stack.size();
   // `this` for a function called on a primitive is its wrapper.
   if (thisValue.isPrimitive() && !thisValue.isNullish()) frame.thisValue = Value::object(m.toObject(thisValue));
 
   Object* activation = m.newObject(nullptr);
-  frame.scope = frame.baseScope = m.heap().make<Scope>(Scope::Kind::Local, activation, fn.scope);
+  Scope* outer = fn.scope;
+  if (fn.swfVersion < 6) {
+    // Functions of SWF 5 and older keep no scope: they run in the clip they
+    // are called on, or else in the caller's target, then the globals.
+    ClipRef clip = m.clipOf(frame.thisValue);
+    if (!clip && !m_frames.empty()) clip = m_frames.back()->target;
+    if (Object* clipObject = clip ? m.clipObject(clip) : nullptr) {
+      Scope* global = outer;
+      while (global && global->parent()) global = global->parent();
+      outer = m.heap().make<Scope>(Scope::Kind::Target, clipObject, global);
+      frame.baseClip = frame.target = clip;
+    }
+  }
+  frame.scope = frame.baseScope = m.heap().make<Scope>(Scope::Kind::Local, activation, outer);
   const Machine::Names& names = m.names();
   using F = DefineFunctionData;
 
@@ -353,9 +373,20 @@ Machine::Status Interpreter::execute(Frame& frame, size_t index, size_t& next) {
       return Status::Normal;
     default: break;
   }
+  // Code whose clip is removed stops at the next call it makes: a call
+  // by name, or on an object (a method asked of undefined is no call).
+  const ActionCode code = action.code();
+  bool calls = code == ActionCode::CallFunction || code == ActionCode::NewObject || code == ActionCode::Call;
+  if ((code == ActionCode::CallMethod || code == ActionCode::NewMethod) && m_stack.size() >= frame.stackBase + 2)
+    calls = m_stack[m_stack.size() - 2].isObject();
   if (executeValues(frame, action) || executeObjects(frame, action) ||
-      executeTimeline(frame, action, next))
+      executeTimeline(frame, action, next)) {
+    if (calls && frame.baseClip && !m.unwinding() && !m.host().exists(frame.baseClip)) {
+      frame.returnValue = Value();
+      return Status::Returned;
+    }
     return Status::Normal;
+  }
   // Unknown codes are skipped by their length.
   lacksAction(action.code());
   return Status::Normal;

@@ -58,6 +58,7 @@ private:
     Value thisValue;
     ClipRef baseClip;  // the clip the code belongs to
     ClipRef target;    // where timeline actions go (SetTarget moves it)
+    bool targetLost = false;  // SetTarget found nothing: target is the root in its stead
     // A DefineFunction2 body's own registers; the registers past them, and
     // all of them for other code, are the machine's four shared ones.
     std::vector<Value> registers;
@@ -109,6 +110,12 @@ private:
   void setVariable(Frame& frame, const String& name, const Value& value);
   void defineLocal(Frame& frame, const String& name, const Value& value, bool onlyIfMissing);
   Object* targetObject(Frame& frame);
+  // The clip variables and empty paths refer to: the target, or, once it
+  // is removed, the clip the code belongs to, or else the root.
+  ClipRef scopeClip(Frame& frame);
+  // A scope's object, with a removed clip's timeline giving way to
+  // scopeClip's.
+  Object* scopeObject(Frame& frame, const Scope* scope);
   // The clip a CloneSprite or RemoveSprite names: a clip reference, or a
   // path from the current target.
   ClipRef clipTarget(Frame& frame, const Value& target);

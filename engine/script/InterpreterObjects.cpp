@@ -25,6 +25,14 @@ bool isFunction(const Value& value) {
 bool Interpreter::resolveVariablePath(Frame& frame, std::string_view name, Value& object, String& member,
                                       bool forRead) {
   size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos) {
+    // After a slash path a dot names the variable too ("/a/b.x" is "/a/b:x").
+    size_t slash = name.rfind('/');
+    size_t dot = name.rfind('.');
+    if (slash != std::string_view::npos && dot != std::string_view::npos && dot > slash &&
+        name.substr(slash + 1) != "..")
+      colon = dot;
+  }
   if (colon != std::string_view::npos) {
     // "/a/b:x", "a/b:x", ":x": a clip path, then the variable.
     std::string_view path = name.substr(0, colon);
@@ -69,7 +77,7 @@ bool Interpreter::resolveVariablePath(Frame& frame, std::string_view name, Value
   object = Value();
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value start;
-    if (!m.lookup(s->object(), first, start)) continue;
+    if (!m.lookup(scopeObject(frame, s), first, start)) continue;
     Value reached = walk(start);
     if (m.unwinding()) break;
     if (!reached.isObject()) continue;
@@ -93,11 +101,21 @@ Value Interpreter::getVariable(Frame& frame, const String& name) {
     }
   }
   const void* key = m.keyOf(name);
-  if (key == m.keyOf(m.names().thisName)) return frame.thisInScope ? frame.thisValue : thisFromScope(frame);
+  if (key == m.keyOf(m.names().thisName)) {
+    if (!frame.thisInScope) return thisFromScope(frame);
+    // `this` is a variable like any other: code may assign it, on its
+    // timeline or in a function's locals.
+    for (Scope* s = frame.scope; s && s->kind() != Scope::Kind::Global; s = s->parent()) {
+      Value out;
+      if (m.lookup(scopeObject(frame, s), name, out)) return out;
+      if (m.unwinding()) return Value();
+    }
+    return frame.thisValue;
+  }
   if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value out;
-    if (m.lookup(s->object(), name, out)) return out;
+    if (m.lookup(scopeObject(frame, s), name, out)) return out;
     if (m.unwinding()) return Value();
   }
   // A built-in class or object the clip does not shadow is one the machine
@@ -134,8 +152,8 @@ void Interpreter::setVariable(Frame& frame, const String& name, const Value& val
   for (Scope* s = frame.scope; s; s = s->parent()) {
     last = s;
     if (s->kind() == Scope::Kind::Target ||
-        (s->kind() != Scope::Kind::Global && m.hasProperty(s->object(), name))) {
-      m.set(Value::object(s->object()), name, value);
+        (s->kind() != Scope::Kind::Global && m.hasProperty(scopeObject(frame, s), name))) {
+      m.set(Value::object(scopeObject(frame, s)), name, value);
       return;
     }
   }
@@ -145,8 +163,19 @@ void Interpreter::setVariable(Frame& frame, const String& name, const Value& val
 void Interpreter::defineLocal(Frame& frame, const String& name, const Value& value, bool onlyIfMissing) {
   for (Scope* s = frame.scope; s; s = s->parent()) {
     if (s->kind() != Scope::Kind::Local && s->kind() != Scope::Kind::Target) continue;
-    Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(s->object()) : s->object();
+    Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(scopeObject(frame, s)) : scopeObject(frame, s);
     if (!object) return;
+    // On a timeline `var` takes paths as assignment does ("var /:x");
+    // in a function the path is the name of a local.
+    if (s->kind() == Scope::Kind::Target && isPath(name.view())) {
+      Value target;
+      String member;
+      if (resolveVariablePath(frame, name.view(), target, member) && !member.empty()) {
+        if (onlyIfMissing && (!target.isObject() || m.hasProperty(target.asObject(), member))) return;
+        m.set(target, member, value);
+        return;
+      }
+    }
     // `var x` leaves alone an x the object has or inherits.
     if (onlyIfMissing && m.hasProperty(object, name)) return;
     if (s->kind() == Scope::Kind::Target) {
@@ -216,8 +245,8 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       String name = m.intern(popString(frame));
       bool deleted = false;
       for (Scope* s = frame.scope; s; s = s->parent()) {
-        if (m.hasProperty(s->object(), name)) {
-          deleted = m.deleteProperty(s->object(), name);
+        if (m.hasProperty(scopeObject(frame, s), name)) {
+          deleted = m.deleteProperty(scopeObject(frame, s), name);
           break;
         }
       }
@@ -238,9 +267,9 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       } else {
         bool found = false;
         for (Scope* s = frame.scope; s && !found; s = s->parent()) {
-          if (m.lookup(s->object(), name, function)) {
+          if (m.lookup(scopeObject(frame, s), name, function)) {
             found = true;
-            if (s->kind() == Scope::Kind::With || s->kind() == Scope::Kind::Target) self = Value::object(s->object());
+            if (s->kind() != Scope::Kind::Global) self = Value::object(scopeObject(frame, s));
           }
         }
       }

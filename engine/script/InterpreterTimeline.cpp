@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/script/ActionDecoder.h"
+#include "engine/script/ClipObject.h"
 #include "engine/script/Interpreter.h"
 #include "engine/script/NumberText.h"
+#include "engine/script/ScriptLimits.h"
 
 namespace engine::script {
 
@@ -20,6 +22,8 @@ constexpr const char* kPropertyNames[] = {
 };
 
 const char* propertyName(double index) {
+  // The number is cut toward zero first, so -0.8 names _x.
+  index = std::trunc(index);
   if (!(index >= 0 && index < double(std::size(kPropertyNames)))) return nullptr;
   return kPropertyNames[static_cast<size_t>(index)];
 }
@@ -27,6 +31,22 @@ const char* propertyName(double index) {
 }  // namespace
 
 Object* Interpreter::targetObject(Frame& frame) { return m.clipObject(frame.target); }
+
+ClipRef Interpreter::scopeClip(Frame& frame) {
+  ScriptHost& host = m.host();
+  if (frame.target && host.exists(frame.target)) return frame.target;
+  if (frame.baseClip && host.exists(frame.baseClip)) return frame.baseClip;
+  return host.root(ClipRef{});
+}
+
+Object* Interpreter::scopeObject(Frame& frame, const Scope* scope) {
+  Object* object = scope->object();
+  if (scope->kind() != Scope::Kind::Target || object->kind() != ObjectKind::Clip ||
+      !static_cast<ClipObject*>(object)->removed())
+    return object;
+  Object* standIn = m.clipObject(scopeClip(frame));
+  return standIn ? standIn : object;
+}
 
 ClipRef Interpreter::clipTarget(Frame& frame, const Value& target) {
   if (target.isObject()) return m.clipOf(target);
@@ -55,16 +75,27 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       Value t = action.code() == ActionCode::SetTarget ? Value::string(action.as<SetTargetData>().target)
                                                        : pop(frame);
       ClipRef target;
-      if (t.isObject()) {
-        target = m.clipOf(t);
+      bool found = true;
+      const bool baseAlive = host.exists(frame.baseClip);
+      if (t.isUndefined() && m.version() < 7) {
+        target = frame.baseClip;
+      } else if (ClipRef clip = m.clipOf(t)) {
+        // A clip is found again by its path, so of two clips of one name
+        // the first is the one targeted, whichever was given.
+        target = m.resolvePath(m.host().root(clip), host.targetPath(clip));
+        if (!target) target = clip;
       } else {
         String path = m.toString(t);
+        if (m.unwinding()) return true;
         target = path.empty() ? frame.baseClip : m.resolvePath(frame.baseClip, path.view());
+        found = bool(target);
       }
-      if (t.isString() && t.asString().empty()) target = frame.baseClip;
+      // A target that is not found sends both the timeline actions and the
+      // variables to the root of the clip the code belongs to; code whose
+      // clip is gone targets nothing.
+      if (!found && baseAlive) target = host.root(frame.baseClip);
       frame.target = target;
-      // Variables resolve in the target too (tellTarget); an unknown target
-      // leaves them in the clip the code belongs to.
+      frame.targetLost = !found && baseAlive;
       Object* object = target ? m.clipObject(target) : nullptr;
       frame.scope = object && target != frame.baseClip
                         ? m.heap().make<Scope>(Scope::Kind::Target, object, frame.baseScope)
@@ -128,8 +159,8 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
     case ActionCode::GetProperty: {
       const char* name = propertyName(popNumber(frame));
       Value target = pop(frame);
-      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(frame.target, m.toString(target).view());
-      if (target.isString() && target.asString().empty()) clip = frame.target;
+      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(scopeClip(frame), m.toString(target).view());
+      if (target.isString() && target.asString().empty()) clip = frame.targetLost ? ClipRef{} : scopeClip(frame);
       std::optional<Value> value;
       if (name && clip) value = host.getProperty(clip, name);
       push(value ? std::move(*value) : Value());
@@ -139,8 +170,8 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       Value value = pop(frame);
       const char* name = propertyName(popNumber(frame));
       Value target = pop(frame);
-      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(frame.target, m.toString(target).view());
-      if (target.isString() && target.asString().empty()) clip = frame.target;
+      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(scopeClip(frame), m.toString(target).view());
+      if (target.isString() && target.asString().empty()) clip = frame.targetLost ? ClipRef{} : scopeClip(frame);
       if (name && clip) {
         Object* object = m.clipObject(clip);
         if (object) m.set(Value::object(object), m.intern(name), value);
@@ -148,14 +179,18 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       return true;
     }
     case ActionCode::StartDrag: {
-      lacksAction(action.code());
-      pop(frame);  // target
-      pop(frame);  // lock centre
-      if (m.toBoolean(pop(frame)))
-        for (int i = 0; i < 4; ++i) pop(frame);
+      ClipRef clip = clipTarget(frame, pop(frame));
+      bool lockCenter = m.toBoolean(pop(frame));
+      std::optional<std::array<double, 4>> bounds;
+      if (m.toBoolean(pop(frame))) {
+        std::array<double, 4> edges{};
+        for (int i = 3; i >= 0; --i) edges[size_t(i)] = popNumber(frame);
+        bounds = edges;
+      }
+      if (clip && !m.unwinding()) host.startDrag(clip, lockCenter, bounds);
       return true;
     }
-    case ActionCode::EndDrag: return true;
+    case ActionCode::EndDrag: host.stopDrag(); return true;
     case ActionCode::CloneSprite: {
       // The depth is the display list's own: the global duplicateMovieClip
       // compiles to this with 16384 added to the script's depth.
@@ -168,10 +203,41 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
     case ActionCode::RemoveSprite:
       if (ClipRef clip = clipTarget(frame, pop(frame)); clip && !m.unwinding()) host.removeClip(clip);
       return true;
-    case ActionCode::Call:
-      lacksAction(action.code());
-      pop(frame);
+    case ActionCode::Call: {
+      Value wanted = pop(frame);
+      // An object names its frame by its text.
+      if (wanted.isObject()) wanted = Value::string(m.toString(wanted));
+      if (m.unwinding()) return true;
+      if (m_frames.size() >= ScriptLimits::kMaxCallDepth) {
+        m.abort("script: 256 levels of recursion were exceeded; script stopped");
+        return true;
+      }
+      // The frame is a number, a label, or either after "path:".
+      ClipRef clip = scopeClip(frame);
+      double number;
+      String text;
+      if (wanted.isString()) {
+        std::string_view name = wanted.asString().view();
+        size_t colon = name.rfind(':');
+        if (colon != std::string_view::npos) {
+          clip = m.resolvePath(clip, name.substr(0, colon));
+          name = name.substr(colon + 1);
+        }
+        number = stringToNumber(name, m.version());
+        text = m.intern(name);
+      } else {
+        number = m.toNumber(wanted);
+      }
+      if (!clip) return true;
+      int index = -1;
+      // A frame number wraps to 32 bits.
+      if (!std::isnan(number))
+        index = int(std::clamp<int64_t>(int64_t(toInt32(number)) - 1, -1, INT32_MAX));
+      else if (!text.empty())
+        index = host.frameOfLabel(clip, text.view());
+      if (index >= 0) host.callFrame(clip, index);
       return true;
+    }
     case ActionCode::FSCommand2: {
       m.lacks(ScriptHost::Missing::Function, "fscommand2");
       popArguments(frame);

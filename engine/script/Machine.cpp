@@ -233,6 +233,19 @@ ClipRef Machine::resolvePath(ClipRef base, std::string_view path) {
 
 void Machine::gotoFrame(ClipRef clip, const Value& frame, bool play, int bias) {
   if (!clip) return;
+  // A frame number wraps to 32 bits, and so does the step to counting from
+  // 0; a frame past the last is the last.
+  auto go = [&](double number) {
+    int64_t index = int64_t(int32_t(uint32_t(toInt32(number)) - 1u)) + bias;
+    if (index < 0) return;
+    m_host.gotoFrame(clip, int(std::min<int64_t>(index, std::max(m_host.totalFrames(clip) - 1, 0))), play);
+  };
+  if (frame.isObject()) {
+    String text = toString(frame);
+    if (unwinding()) return;
+    gotoFrame(clip, Value::string(text), play, bias);
+    return;
+  }
   if (frame.isString()) {
     std::string_view text = frame.asString().view();
     size_t colon = text.rfind(':');
@@ -243,7 +256,7 @@ void Machine::gotoFrame(ClipRef clip, const Value& frame, bool play, int bias) {
     }
     double number = stringToNumber(text, m_version);
     if (!std::isnan(number)) {
-      m_host.gotoFrame(clip, static_cast<int>(std::clamp(number, -1e9, 1e9)) - 1 + bias, play);
+      go(number);
     } else {
       int labelFrame = m_host.frameOfLabel(clip, text);
       if (labelFrame >= 0) m_host.gotoFrame(clip, labelFrame + bias, play);
@@ -252,7 +265,7 @@ void Machine::gotoFrame(ClipRef clip, const Value& frame, bool play, int bias) {
   }
   double number = toNumber(frame);
   if (std::isnan(number)) return;
-  m_host.gotoFrame(clip, static_cast<int>(std::clamp(std::trunc(number), -1e9, 1e9)) - 1 + bias, play);
+  go(number);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,6 +55,14 @@ public:
   virtual bool gotoLabel(ClipRef clip, std::string_view label, bool play) = 0;
   // The frame a label names, or -1.
   virtual int frameOfLabel(ClipRef clip, std::string_view label) = 0;
+  // Runs the actions of a frame of the clip at once, without going there.
+  virtual void callFrame(ClipRef /*clip*/, int /*frame*/) {}
+  // Dragging a clip with the mouse, its centre locked to the pointer or
+  // not, within a rectangle of its parent's space when one is given
+  // (left, top, right, bottom). No pointer moves in a saver: the default
+  // does nothing.
+  virtual void startDrag(ClipRef /*clip*/, bool /*lockCenter*/, const std::optional<std::array<double, 4>>& /*bounds*/) {}
+  virtual void stopDrag() {}
   virtual int currentFrame(ClipRef clip) = 0;
   virtual int totalFrames(ClipRef clip) = 0;
   virtual int framesLoaded(ClipRef clip) = 0;

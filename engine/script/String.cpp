@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/script/AtomTable.h"
+#include "engine/script/Utf8.h"
 
 namespace engine::script {
 
@@ -62,14 +63,25 @@ String AtomTable::intern(std::string_view text) {
   rep->table = this;
   m_atoms.emplace(std::string_view(rep->data, rep->size), rep);
   bool lower = true;
-  for (char c : text)
+  bool ascii = true;
+  for (char c : text) {
     if (c >= 'A' && c <= 'Z') lower = false;
+    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+  }
+  // Names other than ASCII fold through the same table as toLowerCase.
+  std::string folded;
+  if (!ascii) {
+    folded = toLowerText(text, true);
+    lower = folded == text;
+  }
   if (lower) {
     rep->folded = rep;
   } else {
-    std::string folded(text);
-    for (char& c : folded)
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (ascii) {
+      folded.assign(text);
+      for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
     String atom = intern(folded);
     rep->folded = atom.m_rep;
     atom.m_rep = nullptr;  // the reference moves into rep->folded

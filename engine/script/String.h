@@ -15,7 +15,7 @@ class AtomTable;
 //
 // A string can be an atom: the one copy of its text in an AtomTable, so
 // that property names compare by pointer. An atom also points at the atom
-// of its text with ASCII letters folded to lower case, which is how names
+// of its text folded to lower case (toLowerCase's table), which is how names
 // compare in movies before SWF 7.
 class String {
 public:
