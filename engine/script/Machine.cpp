@@ -516,7 +516,8 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
     return true;
   }
   int steps = 0;
-  for (Object* o = object; o && steps < kMaxChain; o = o->proto(), ++steps) {
+  Object* o = object;
+  for (; o && steps < kMaxChain; o = o->proto(), ++steps) {
     if (o->getSpecial(*this, atom, out)) {
       if (holder) *holder = o;
       return true;
@@ -533,6 +534,8 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
       return true;
     }
   }
+  // Only a circular chain is this long.
+  if (o) abort("script: a prototype chain leads back to itself; script stopped");
   return false;
 }
 
@@ -620,11 +623,9 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
   String atom = intern(name);
   const void* key = keyOf(atom);
   if (key == keyOf(m_names.proto)) {
-    Object* proto = value.objectOrNull();
-    // A chain through itself would loop every lookup; Flash refuses it too.
-    for (Object* p = proto; p; p = p->proto())
-      if (p == object) return false;
-    if (value.isObject() || value.isNullish()) object->setProto(proto);
+    // A chain may be made circular: a lookup that goes round it stops the
+    // script (see getFromChain), as in Flash.
+    if (value.isObject() || value.isNullish()) object->setProto(value.objectOrNull());
     return true;
   }
   if (object->setSpecial(*this, atom, value)) return true;
