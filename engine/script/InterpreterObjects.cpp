@@ -94,12 +94,13 @@ Value Interpreter::getVariable(Frame& frame, const String& name) {
   }
   const void* key = m.keyOf(name);
   if (key == m.keyOf(m.names().thisName)) return frame.thisInScope ? frame.thisValue : thisFromScope(frame);
-  if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value out;
     if (m.lookup(s->object(), name, out)) return out;
     if (m.unwinding()) return Value();
   }
+  // A variable named _global shadows the global object.
+  if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   // A built-in class or object the clip does not shadow is one the machine
   // lacks.
   if (isBuiltinClass(text, m.version())) m.lacks(ScriptHost::Missing::Class, text);

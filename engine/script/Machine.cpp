@@ -266,6 +266,8 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   if (!object) return Value::string(String());
   if (object->kind() == ObjectKind::Clip) return Value::string(String(m_host.targetPath(clipOf(Value::object(object)))));
   // Dates read as text from SWF 6 on; before, like any object, as numbers.
+  // `super` itself converts without calling anything.
+  if (object->kind() == ObjectKind::Super) return Value::string(String("[type Object]"));
   if (hint == Hint::None) hint = object->kind() == ObjectKind::Date && m_version >= 6 ? Hint::String : Hint::Number;
   const Value self = Value::object(object);
   auto callIfFunction = [&](const char* method, bool& called) -> Value {
