@@ -17,6 +17,13 @@ bool isFunction(const Value& value) {
   return value.isObject() && value.asObject()->kind() == ObjectKind::Function;
 }
 
+// super(...): the constructor of the class above, on the same `this`.
+Value callSuperConstructor(Machine& m, Object* super, std::span<const Value> args) {
+  Value constructor = m.get(super, "__constructor__");
+  Object* holder = m.get(constructor, m.names().prototype).objectOrNull();
+  return m.callWithSuper(constructor, super->primitive(), args, holder);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -245,6 +252,10 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
           }
         }
       }
+      if (Object* o = function.objectOrNull(); o && o->kind() == ObjectKind::Super) {
+        push(callSuperConstructor(m, o, args));
+        return true;
+      }
       if (!isFunction(function)) {
         if (isBuiltinFunction(text, m.version())) m.lacks(ScriptHost::Missing::Function, text);
         push(Value());
@@ -264,9 +275,7 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
         // finds f above the class whose method is running.
         Value self = o->primitive();
         if (name.empty()) {
-          Value constructor = m.get(o, "__constructor__");
-          Object* holder = m.get(constructor, m.names().prototype).objectOrNull();
-          push(m.callWithSuper(constructor, self, args, holder));
+          push(callSuperConstructor(m, o, args));
         } else {
           Object* holder = nullptr;
           Value function = m.getWithHolder(o->proto(), self, m.intern(name), &holder);

@@ -513,7 +513,14 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
                            Object** holder) {
   const void* key = keyOf(atom);
   if (key == keyOf(m_names.proto)) {
-    out = Value::object(object->proto());
+    // super stands for the prototype it reads through: its __proto__ is
+    // that prototype's.
+    if (object->kind() == ObjectKind::Super) {
+      Object* above = object->proto() ? object->proto()->proto() : nullptr;
+      out = above ? Value::object(above) : Value();
+    } else {
+      out = Value::object(object->proto());
+    }
     if (holder) *holder = object;
     return true;
   }
