@@ -300,6 +300,7 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
         push(Value());
         return true;
       }
+      if (holder && holder == o) holder = o->proto();
       push(m.callWithSuper(function, o ? Value::object(o) : object, args, holder));
       return true;
     }

@@ -266,8 +266,6 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   if (!object) return Value::string(String());
   if (object->kind() == ObjectKind::Clip) return Value::string(String(m_host.targetPath(clipOf(Value::object(object)))));
   // Dates read as text from SWF 6 on; before, like any object, as numbers.
-  // `super` itself converts without calling anything.
-  if (object->kind() == ObjectKind::Super) return Value::string(String("[type Object]"));
   if (hint == Hint::None) hint = object->kind() == ObjectKind::Date && m_version >= 6 ? Hint::String : Hint::Number;
   const Value self = Value::object(object);
   auto callIfFunction = [&](const char* method, bool& called) -> Value {
@@ -583,7 +581,9 @@ Object* Machine::makeSuper(Object* holder, const Value& thisValue) {
   if (!holder) return nullptr;
   Object* super = m_heap.make<Object>(holder->proto(), ObjectKind::Super);
   super->setPrimitive(thisValue);
-  Value constructor = getFrom(holder, thisValue, m_names.constructorName);
+  // Found without __resolve: super() never asks it.
+  Value constructor;
+  getFromChain(holder, thisValue, m_names.constructorName, constructor, nullptr);
   defineValue(super, "__constructor__", constructor, PropertyFlag::Hidden);
   return super;
 }
