@@ -152,6 +152,11 @@ void Interpreter::setVariable(Frame& frame, const String& name, const Value& val
 
 void Interpreter::defineLocal(Frame& frame, const String& name, const Value& value, bool onlyIfMissing) {
   for (Scope* s = frame.scope; s; s = s->parent()) {
+    // Inside with, a variable the object holds itself is the one meant.
+    if (s->kind() == Scope::Kind::With && m.hasOwnProperty(s->object(), name)) {
+      if (!onlyIfMissing) m.set(Value::object(s->object()), name, value);
+      return;
+    }
     if (s->kind() != Scope::Kind::Local && s->kind() != Scope::Kind::Target) continue;
     Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(s->object()) : s->object();
     if (!object) return;
