@@ -411,8 +411,10 @@ Machine::Status Interpreter::executeBlocks(Frame& frame, size_t index, size_t& n
       size_t start = action.end();
       size_t end = start + d.size;
       next = end;
+      // With nothing to look in (undefined, null), Flash skips the block.
+      if (!object) return Status::Normal;
       Scope* saved = frame.scope;
-      if (object) frame.scope = m.heap().make<Scope>(Scope::Kind::With, object, frame.scope);
+      frame.scope = m.heap().make<Scope>(Scope::Kind::With, object, frame.scope);
       size_t exit = end;
       Status status = runRange(frame, start, end, exit);
       frame.scope = saved;

@@ -354,6 +354,11 @@ Object* Machine::toObject(const Value& value) {
                                            : ObjectKind::String;
       Object* wrapper = m_heap.make<Object>(proto ? proto : m_protos.object, kind);
       wrapper->setPrimitive(value);
+      // A string's wrapper has its length, as new String() gives it.
+      if (value.isString()) {
+        std::string_view text = value.asString().view();
+        defineValue(wrapper, m_names.length, Value::number(double(m_version >= 6 ? utf16Length(text) : text.size())));
+      }
       return wrapper;
     }
   }
