@@ -345,7 +345,12 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
     case ActionCode::InitObject: {
       double count = popNumber(frame);
       size_t available = (m_stack.size() - frame.stackBase) / 2;
-      size_t n = count > 0 ? size_t(std::min(count, double(available))) : 0;
+      // A count the stack cannot hold makes nothing and takes nothing.
+      if (count > double(available)) {
+        push(Value());
+        return true;
+      }
+      size_t n = count > 0 ? size_t(count) : 0;
       Object* object = m.newObject();
       for (size_t i = 0; i < n; ++i) {
         Value value = pop(frame);
