@@ -571,13 +571,20 @@ Value Machine::getFrom(Object* object, const Value& thisValue, const String& nam
   if (getFromChain(object, thisValue, atom, out, nullptr)) return out;
   // A name found nowhere goes to __resolve, when the object has one.
   const void* key = keyOf(atom);
-  if (key != keyOf(m_names.resolve)) {
-    Property* resolve = find(object, m_names.resolve);
-    if (resolve && !resolve->isAccessor() && resolve->value.isObject() &&
-        resolve->value.asObject()->kind() == ObjectKind::Function) {
-      Value arg = Value::string(atom);
-      return call(resolve->value, thisValue, std::span<const Value>(&arg, 1));
-    }
+  // Flash passes over a __resolve that is a primitive or a clip and takes
+  // the next one up the chain; any other object ends the search.
+  if (key == keyOf(m_names.resolve) || unwinding()) return Value();
+  Object* holder = nullptr;
+  int steps = 0;
+  for (Object* from = object; from && steps < kMaxChain; from = holder->proto(), ++steps) {
+    Property* resolve = find(from, m_names.resolve, &holder);
+    if (!resolve) return Value();
+    if (resolve->isAccessor()) return Value();
+    Object* function = resolve->value.objectOrNull();
+    if (!function || function->kind() == ObjectKind::Clip) continue;
+    if (function->kind() != ObjectKind::Function) return Value();
+    Value arg = Value::string(atom);
+    return call(resolve->value, thisValue, std::span<const Value>(&arg, 1));
   }
   return Value();
 }
