@@ -268,8 +268,10 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   // Dates read as text from SWF 6 on; before, like any object, as numbers.
   if (hint == Hint::None) hint = object->kind() == ObjectKind::Date && m_version >= 6 ? Hint::String : Hint::Number;
   const Value self = Value::object(object);
+  // Conversions never ask __resolve for the methods.
   auto callIfFunction = [&](const char* method, bool& called) -> Value {
-    Value fn = get(self, intern(method));
+    Value fn;
+    lookup(object, intern(method), fn);
     called = !unwinding() && fn.isObject() && fn.asObject()->kind() == ObjectKind::Function;
     return called ? call(fn, self, {}) : Value();
   };
@@ -284,8 +286,10 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
     if (!called || result.isPrimitive()) return result;
   }
   Value result = callIfFunction("toString", called);
-  if (unwinding()) return Value();
-  if (called && result.isPrimitive()) return result;
+  if (aborting()) return Value();
+  // A throw from toString still leaves the type's name as the text (a
+  // trace prints it before the throw goes on).
+  if (called && result.isPrimitive() && !throwing()) return result;
   return Value::string(String(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
 }
 
