@@ -525,8 +525,12 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
     if (object->kind() == ObjectKind::Super) {
       Object* above = object->proto() ? object->proto()->proto() : nullptr;
       out = above ? Value::object(above) : Value();
-    } else {
+    } else if (object->proto()) {
       out = Value::object(object->proto());
+    } else {
+      // An object made without a prototype (new of a function that has
+      // none, Object.prototype itself) reads __proto__ as undefined.
+      out = Value();
     }
     if (holder) *holder = object;
     return true;

@@ -132,6 +132,8 @@ void installObject(Machine& m) {
   Object* proto = m.prototypes().object;
   FunctionObject* constructor = m.defineClass("Object", objectCall, objectConstruct, proto);
   using namespace PropertyFlag;
+  // Object.prototype cannot be replaced.
+  m.defineValue(constructor, m.names().prototype, Value::object(proto), Hidden | ReadOnly);
   const uint16_t v6 = Hidden | Version6;
   m.defineMethod(proto, "toString", toString);
   m.defineMethod(proto, "toLocaleString", toString);
