@@ -364,7 +364,9 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
     case ActionCode::Enumerate2: {
       Value object = action.code() == ActionCode::Enumerate ? getVariable(frame, m.intern(popString(frame)))
                                                             : pop(frame);
-      push(Value::null());
+      // The end of the names is marked with undefined (loops compare it
+      // to null with ==).
+      push(Value());
       std::vector<String> names;
       if (Object* o = m.liveObject(object.objectOrNull())) m.enumerate(o, names);
       if (m_stack.size() + names.size() > ScriptLimits::kMaxStackDepth) {
