@@ -219,18 +219,31 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       m.set(object, m.intern(m.toString(name)), value);
       return true;
     }
-    case ActionCode::Delete: {
-      String name = m.intern(popString(frame));
-      Value object = pop(frame);
-      push(Value::boolean(m.deleteProperty(object.objectOrNull(), name)));
-      return true;
-    }
+    case ActionCode::Delete:
     case ActionCode::Delete2: {
       String name = m.intern(popString(frame));
+      if (action.code() == ActionCode::Delete) {
+        // With undefined for the object (an empty stack, say), Delete
+        // takes the name as a variable, as Delete2 does, up to SWF 6.
+        Value object = pop(frame);
+        if (!object.isUndefined() || m.version() >= 7) {
+          push(Value::boolean(m.deleteProperty(m.liveObject(object.objectOrNull()), name)));
+          return true;
+        }
+      }
+      // A path ("o.b", "/clip:x") names the member to delete.
+      Value object;
+      String member;
+      if (isPath(name.view()) && resolveVariablePath(frame, name.view(), object, member, false)) {
+        Object* o = m.liveObject(object.objectOrNull());
+        push(Value::boolean(o && !member.empty() && m.deleteProperty(o, member)));
+        return true;
+      }
       bool deleted = false;
       for (Scope* s = frame.scope; s; s = s->parent()) {
         if (m.hasProperty(s->object(), name)) {
-          deleted = m.deleteProperty(s->object(), name);
+          // A function's local variables cannot be deleted.
+          deleted = s->kind() != Scope::Kind::Local && m.deleteProperty(s->object(), name);
           break;
         }
       }
