@@ -236,6 +236,9 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       String member;
       if (isPath(name.view()) && resolveVariablePath(frame, name.view(), object, member, false)) {
         Object* o = m.liveObject(object.objectOrNull());
+        // Flash's player notes a path that leads to no object in the trace
+        // log.
+        if (!o) m.host().trace("Parameters of primitive types are no longer coerced into the required type - Object.");
         push(Value::boolean(o && !member.empty() && m.deleteProperty(o, member)));
         return true;
       }
