@@ -548,8 +548,9 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
       if (!p->isAccessor()) {
         out = p->value;
       } else {
-        Value getter = Value::object(p->getter);
-        out = call(getter, thisValue, {});
+        // A getter Flash will not run reads the value last written.
+        Value stored = p->value;
+        if (!callAccessor(p->getter, o, key, thisValue, {}, out)) out = stored;
       }
       return true;
     }
@@ -658,41 +659,37 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     return true;
   }
   if (object->setSpecial(*this, atom, value)) return true;
+  // A watch on the name sees the write first; what it returns is written.
+  // For a property made by addProperty the old value it is given is
+  // undefined (the getter is not asked).
+  auto watched = [&](const Value& old, Value& stored) {
+    if (!object->hasWatches()) return;
+    for (const Object::Watch& w : object->watches()) {
+      if (keyOf(intern(w.name)) != key) continue;
+      Value args[] = {Value::string(atom), old, value, w.data};
+      Value result;
+      Object* callback = w.callback;  // the list may change while it runs
+      if (callAccessor(callback, object, key, thisValue, args, result)) stored = result;
+      return;
+    }
+  };
   Property* own = object->own(key);
   if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   if (!own) {
     // An inherited accessor takes the write.
     Object* holder = nullptr;
     Property* inherited = object->proto() ? find(object->proto(), atom, &holder) : nullptr;
-    if (inherited && inherited->isAccessor()) {
-      if (inherited->setter) {
-        Value setter = Value::object(inherited->setter);
-        call(setter, thisValue, std::span<const Value>(&value, 1));
-      }
-      return true;
-    }
+    if (inherited && inherited->isAccessor()) return setAccessor(holder, object, key, thisValue, value, watched);
   } else {
-    if (own->isAccessor()) {
-      if (own->setter) {
-        Value setter = Value::object(own->setter);
-        call(setter, thisValue, std::span<const Value>(&value, 1));
-      }
-      return true;
-    }
+    if (own->isAccessor()) return setAccessor(object, object, key, thisValue, value, watched);
     if (own->flags & PropertyFlag::ReadOnly) return false;
   }
   Value stored = value;
   if (object->hasWatches()) {
-    for (const Object::Watch& w : object->watches()) {
-      if (keyOf(intern(w.name)) != key) continue;
-      Value old = own ? own->value : Value();
-      Value args[] = {Value::string(atom), old, value, w.data};
-      Value callback = Value::object(w.callback);
-      stored = call(callback, thisValue, args);
-      if (unwinding()) return false;
-      own = object->own(key);  // the callback may have changed the object
-      break;
-    }
+    watched(own ? own->value : Value(), stored);
+    if (unwinding()) return false;
+    own = object->own(key);  // the callback may have changed the object
+    if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   }
   if (own) {
     own->value = std::move(stored);
@@ -700,6 +697,24 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     object->add(key, atom, std::move(stored));
     m_heap.charge(sizeof(Property));
   }
+  return true;
+}
+
+template <typename Watched>
+bool Machine::setAccessor(Object* holder, Object* object, const void* key, const Value& thisValue,
+                          const Value& value, Watched& watched) {
+  Value stored = value, ignored;
+  watched(Value(), stored);
+  if (unwinding()) return false;
+  // Calls may change the holder's properties: each step finds the
+  // property again.
+  Property* p = holder->own(key);
+  if (!p || !p->isAccessor()) return true;
+  if (p->setter) callAccessor(p->setter, object, key, thisValue, std::span<const Value>(&stored, 1), ignored);
+  if (unwinding()) return false;
+  // The value written is kept: a getter Flash will not run reads it.
+  p = holder->own(key);
+  if (p && p->isAccessor()) p->value = std::move(stored);
   return true;
 }
 
@@ -904,6 +919,22 @@ Value Machine::callFunction(FunctionObject& function, const Value& thisValue, st
   --m_callDepth;
   if (m_runs == 0) endOutermostRun();
   return result;
+}
+
+bool Machine::callAccessor(Object* function, Object* object, const void* key, const Value& thisValue,
+                           std::span<const Value> args, Value& result) {
+  if (m_accessorDepth >= ScriptLimits::kMaxAccessorDepth) return false;
+  // Before SWF 7, none of a property's getter, setter and watch runs while
+  // one of them is running.
+  if (m_version < 7)
+    for (const RunningAccessor& r : m_runningAccessors)
+      if (r.object == object && r.key == key) return false;
+  ++m_accessorDepth;
+  m_runningAccessors.push_back({object, key});
+  result = call(Value::object(function), thisValue, args);
+  m_runningAccessors.pop_back();
+  --m_accessorDepth;
+  return true;
 }
 
 Machine::Status Machine::runTimeline(ClipRef clip, std::span<const uint8_t> code) {
