@@ -165,6 +165,9 @@ void ArrayObject::changeFlags(std::optional<size_t> index, uint16_t set, uint16_
 }
 
 bool ArrayObject::getSpecial(Machine& machine, const String& name, Value& out) {
+  // addProperty on an index or on length takes over its reads.
+  if (!properties().empty())
+    if (const Property* p = own(machine.keyOf(name)); p && p->isAccessor()) return false;
   if (auto index = indexOf(name.view())) {
     const Value* value = element(*index, machine.version());
     if (!value) return false;
@@ -184,6 +187,7 @@ bool ArrayObject::setSpecial(Machine& machine, const String& name, const Value& 
     return true;
   }
   if (machine.keyOf(name) == machine.keyOf(machine.names().length)) {
+    if (const Property* p = own(machine.keyOf(name)); p && p->isAccessor()) return false;
     double length = machine.toNumber(value);
     if (machine.unwinding()) return true;
     setLength(machine, toInt32(length));

@@ -442,8 +442,10 @@ Machine::Status Interpreter::executeBlocks(Frame& frame, size_t index, size_t& n
       size_t start = action.end();
       size_t end = start + d.size;
       next = end;
+      // With nothing to look in (undefined, null), Flash skips the block.
+      if (!object) return Status::Normal;
       Scope* saved = frame.scope;
-      if (object) frame.scope = m.heap().make<Scope>(Scope::Kind::With, object, frame.scope);
+      frame.scope = m.heap().make<Scope>(Scope::Kind::With, object, frame.scope);
       size_t exit = end;
       Status status = runRange(frame, start, end, exit);
       frame.scope = saved;
@@ -457,10 +459,17 @@ Machine::Status Interpreter::executeBlocks(Frame& frame, size_t index, size_t& n
       size_t finallyStart = catchStart + d.catchSize;
       size_t end = finallyStart + d.finallySize;
       size_t exit = catchStart;
+      const size_t depth = m_stack.size();
       Status status = runRange(frame, start, catchStart, exit);
-      if (exit == catchStart) exit = end;
+      // Compilers end the try and catch blocks with a jump to the finally
+      // block, which runs below in any case: that is the normal way out.
+      auto leftNormally = [&](size_t at) { return at == catchStart || (at >= finallyStart && at <= end); };
+      if (leftNormally(exit)) exit = end;
       if (status == Status::Thrown && m.throwing() && d.hasCatch) {
         Value thrown = m.catchThrown();
+        // What the try block pushed before throwing is dropped; what it
+        // popped stays popped.
+        if (m_stack.size() > depth) m_stack.resize(depth);
         if (d.catchInRegister) {
           if (Value* slot = reg(frame, d.catchRegister)) *slot = thrown;
         } else {
@@ -468,7 +477,7 @@ Machine::Status Interpreter::executeBlocks(Frame& frame, size_t index, size_t& n
         }
         exit = finallyStart;
         status = runRange(frame, catchStart, finallyStart, exit);
-        if (exit == finallyStart) exit = end;
+        if (leftNormally(exit)) exit = end;
       }
       if (d.hasFinally && status != Status::Aborted) {
         // The finally block runs with any throw or return set aside; its

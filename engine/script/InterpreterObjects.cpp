@@ -17,6 +17,13 @@ bool isFunction(const Value& value) {
   return value.isObject() && value.asObject()->kind() == ObjectKind::Function;
 }
 
+// super(...): the constructor of the class above, on the same `this`.
+Value callSuperConstructor(Machine& m, Object* super, std::span<const Value> args) {
+  Value constructor = m.get(super, "__constructor__");
+  Object* holder = m.get(constructor, m.names().prototype).objectOrNull();
+  return m.callWithSuper(constructor, super->primitive(), args, holder);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -112,12 +119,13 @@ Value Interpreter::getVariable(Frame& frame, const String& name) {
     }
     return frame.thisValue;
   }
-  if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   for (Scope* s = frame.scope; s; s = s->parent()) {
     Value out;
     if (m.lookup(scopeObject(frame, s), name, out)) return out;
     if (m.unwinding()) return Value();
   }
+  // A variable named _global shadows the global object.
+  if (key == m.keyOf(m.names().global) && m.version() >= 6) return Value::object(m.global());
   // A built-in class or object the clip does not shadow is one the machine
   // lacks.
   if (isBuiltinClass(text, m.version())) m.lacks(ScriptHost::Missing::Class, text);
@@ -162,6 +170,11 @@ void Interpreter::setVariable(Frame& frame, const String& name, const Value& val
 
 void Interpreter::defineLocal(Frame& frame, const String& name, const Value& value, bool onlyIfMissing) {
   for (Scope* s = frame.scope; s; s = s->parent()) {
+    // Inside with, a variable the object holds itself is the one meant.
+    if (s->kind() == Scope::Kind::With && m.hasOwnProperty(s->object(), name)) {
+      if (!onlyIfMissing) m.set(Value::object(s->object()), name, value);
+      return;
+    }
     if (s->kind() != Scope::Kind::Local && s->kind() != Scope::Kind::Target) continue;
     Object* object = s->kind() == Scope::Kind::Target ? m.liveObject(scopeObject(frame, s)) : scopeObject(frame, s);
     if (!object) return;
@@ -235,18 +248,34 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
       m.set(object, m.intern(m.toString(name)), value);
       return true;
     }
-    case ActionCode::Delete: {
-      String name = m.intern(popString(frame));
-      Value object = pop(frame);
-      push(Value::boolean(m.deleteProperty(object.objectOrNull(), name)));
-      return true;
-    }
+    case ActionCode::Delete:
     case ActionCode::Delete2: {
       String name = m.intern(popString(frame));
+      if (action.code() == ActionCode::Delete) {
+        // With undefined for the object (an empty stack, say), Delete
+        // takes the name as a variable, as Delete2 does, up to SWF 6.
+        Value object = pop(frame);
+        if (!object.isUndefined() || m.version() >= 7) {
+          push(Value::boolean(m.deleteProperty(m.liveObject(object.objectOrNull()), name)));
+          return true;
+        }
+      }
+      // A path ("o.b", "/clip:x") names the member to delete.
+      Value object;
+      String member;
+      if (isPath(name.view()) && resolveVariablePath(frame, name.view(), object, member, false)) {
+        Object* o = m.liveObject(object.objectOrNull());
+        // Flash's player notes a path that leads to no object in the trace
+        // log.
+        if (!o) m.host().trace("Parameters of primitive types are no longer coerced into the required type - Object.");
+        push(Value::boolean(o && !member.empty() && m.deleteProperty(o, member)));
+        return true;
+      }
       bool deleted = false;
       for (Scope* s = frame.scope; s; s = s->parent()) {
         if (m.hasProperty(scopeObject(frame, s), name)) {
-          deleted = m.deleteProperty(scopeObject(frame, s), name);
+          // A function's local variables cannot be deleted.
+          deleted = s->kind() != Scope::Kind::Local && m.deleteProperty(scopeObject(frame, s), name);
           break;
         }
       }
@@ -273,6 +302,10 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
           }
         }
       }
+      if (Object* o = function.objectOrNull(); o && o->kind() == ObjectKind::Super) {
+        push(callSuperConstructor(m, o, args));
+        return true;
+      }
       if (!isFunction(function)) {
         if (isBuiltinFunction(text, m.version())) m.lacks(ScriptHost::Missing::Function, text);
         push(Value());
@@ -292,9 +325,7 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
         // finds f above the class whose method is running.
         Value self = o->primitive();
         if (name.empty()) {
-          Value constructor = m.get(o, "__constructor__");
-          Object* holder = m.get(constructor, m.names().prototype).objectOrNull();
-          push(m.callWithSuper(constructor, self, args, holder));
+          push(callSuperConstructor(m, o, args));
         } else {
           Object* holder = nullptr;
           Value function = m.getWithHolder(o->proto(), self, m.intern(name), &holder);
@@ -319,6 +350,7 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
         push(Value());
         return true;
       }
+      if (holder && holder == o) holder = o->proto();
       push(m.callWithSuper(function, o ? Value::object(o) : object, args, holder));
       return true;
     }
@@ -358,7 +390,12 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
     case ActionCode::InitObject: {
       double count = popNumber(frame);
       size_t available = (m_stack.size() - frame.stackBase) / 2;
-      size_t n = count > 0 ? size_t(std::min(count, double(available))) : 0;
+      // A count the stack cannot hold makes nothing and takes nothing.
+      if (count > double(available)) {
+        push(Value());
+        return true;
+      }
+      size_t n = count > 0 ? size_t(count) : 0;
       Object* object = m.newObject();
       for (size_t i = 0; i < n; ++i) {
         Value value = pop(frame);
@@ -372,7 +409,9 @@ bool Interpreter::executeObjects(Frame& frame, const Action& action) {
     case ActionCode::Enumerate2: {
       Value object = action.code() == ActionCode::Enumerate ? getVariable(frame, m.intern(popString(frame)))
                                                             : pop(frame);
-      push(Value::null());
+      // The end of the names is marked with undefined (loops compare it
+      // to null with ==).
+      push(Value());
       std::vector<String> names;
       if (Object* o = m.liveObject(object.objectOrNull())) m.enumerate(o, names);
       if (m_stack.size() + names.size() > ScriptLimits::kMaxStackDepth) {

@@ -281,8 +281,10 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   // Dates read as text from SWF 6 on; before, like any object, as numbers.
   if (hint == Hint::None) hint = object->kind() == ObjectKind::Date && m_version >= 6 ? Hint::String : Hint::Number;
   const Value self = Value::object(object);
+  // Conversions never ask __resolve for the methods.
   auto callIfFunction = [&](const char* method, bool& called) -> Value {
-    Value fn = get(self, intern(method));
+    Value fn;
+    lookup(object, intern(method), fn);
     called = !unwinding() && fn.isObject() && fn.asObject()->kind() == ObjectKind::Function;
     return called ? call(fn, self, {}) : Value();
   };
@@ -297,8 +299,10 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
     if (!called || result.isPrimitive()) return result;
   }
   Value result = callIfFunction("toString", called);
-  if (unwinding()) return Value();
-  if (called && result.isPrimitive()) return result;
+  if (aborting()) return Value();
+  // A throw from toString still leaves the type's name as the text (a
+  // trace prints it before the throw goes on).
+  if (called && result.isPrimitive() && !throwing()) return result;
   return Value::string(String(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
 }
 
@@ -367,6 +371,11 @@ Object* Machine::toObject(const Value& value) {
                                            : ObjectKind::String;
       Object* wrapper = m_heap.make<Object>(proto ? proto : m_protos.object, kind);
       wrapper->setPrimitive(value);
+      // A string's wrapper has its length, as new String() gives it.
+      if (value.isString()) {
+        std::string_view text = value.asString().view();
+        defineValue(wrapper, m_names.length, Value::number(double(m_version >= 6 ? utf16Length(text) : text.size())));
+      }
       return wrapper;
     }
   }
@@ -524,12 +533,24 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
                            Object** holder) {
   const void* key = keyOf(atom);
   if (key == keyOf(m_names.proto)) {
-    out = Value::object(object->proto());
+    // super stands for the prototype it reads through: its __proto__ is
+    // that prototype's.
+    if (object->kind() == ObjectKind::Super) {
+      Object* above = object->proto() ? object->proto()->proto() : nullptr;
+      out = above ? Value::object(above) : Value();
+    } else if (object->proto()) {
+      out = Value::object(object->proto());
+    } else {
+      // An object made without a prototype (new of a function that has
+      // none, Object.prototype itself) reads __proto__ as undefined.
+      out = Value();
+    }
     if (holder) *holder = object;
     return true;
   }
   int steps = 0;
-  for (Object* o = object; o && steps < kMaxChain; o = o->proto(), ++steps) {
+  Object* o = object;
+  for (; o && steps < kMaxChain; o = o->proto(), ++steps) {
     if (o->getSpecial(*this, atom, out)) {
       if (holder) *holder = o;
       return true;
@@ -540,12 +561,15 @@ bool Machine::getFromChain(Object* object, const Value& thisValue, const String&
       if (!p->isAccessor()) {
         out = p->value;
       } else {
-        Value getter = Value::object(p->getter);
-        out = call(getter, thisValue, {});
+        // A getter Flash will not run reads the value last written.
+        Value stored = p->value;
+        if (!callAccessor(p->getter, o, key, thisValue, {}, out)) out = stored;
       }
       return true;
     }
   }
+  // Only a circular chain is this long.
+  if (o) abort("script: a prototype chain leads back to itself; script stopped");
   return false;
 }
 
@@ -569,13 +593,20 @@ Value Machine::getFrom(Object* object, const Value& thisValue, const String& nam
   if (getFromChain(object, thisValue, atom, out, nullptr)) return out;
   // A name found nowhere goes to __resolve, when the object has one.
   const void* key = keyOf(atom);
-  if (key != keyOf(m_names.resolve)) {
-    Property* resolve = find(object, m_names.resolve);
-    if (resolve && !resolve->isAccessor() && resolve->value.isObject() &&
-        resolve->value.asObject()->kind() == ObjectKind::Function) {
-      Value arg = Value::string(atom);
-      return call(resolve->value, thisValue, std::span<const Value>(&arg, 1));
-    }
+  // Flash passes over a __resolve that is a primitive or a clip and takes
+  // the next one up the chain; any other object ends the search.
+  if (key == keyOf(m_names.resolve) || unwinding()) return Value();
+  Object* holder = nullptr;
+  int steps = 0;
+  for (Object* from = object; from && steps < kMaxChain; from = holder->proto(), ++steps) {
+    Property* resolve = find(from, m_names.resolve, &holder);
+    if (!resolve) return Value();
+    if (resolve->isAccessor()) return Value();
+    Object* function = resolve->value.objectOrNull();
+    if (!function || function->kind() == ObjectKind::Clip) continue;
+    if (function->kind() != ObjectKind::Function) return Value();
+    Value arg = Value::string(atom);
+    return call(resolve->value, thisValue, std::span<const Value>(&arg, 1));
   }
   return Value();
 }
@@ -584,7 +615,9 @@ Object* Machine::makeSuper(Object* holder, const Value& thisValue) {
   if (!holder) return nullptr;
   Object* super = m_heap.make<Object>(holder->proto(), ObjectKind::Super);
   super->setPrimitive(thisValue);
-  Value constructor = getFrom(holder, thisValue, m_names.constructorName);
+  // Found without __resolve: super() never asks it.
+  Value constructor;
+  getFromChain(holder, thisValue, m_names.constructorName, constructor, nullptr);
   defineValue(super, "__constructor__", constructor, PropertyFlag::Hidden);
   return super;
 }
@@ -633,49 +666,43 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
   String atom = intern(name);
   const void* key = keyOf(atom);
   if (key == keyOf(m_names.proto)) {
-    Object* proto = value.objectOrNull();
-    // A chain through itself would loop every lookup; Flash refuses it too.
-    for (Object* p = proto; p; p = p->proto())
-      if (p == object) return false;
-    if (value.isObject() || value.isNullish()) object->setProto(proto);
+    // A chain may be made circular: a lookup that goes round it stops the
+    // script (see getFromChain), as in Flash.
+    if (value.isObject() || value.isNullish()) object->setProto(value.objectOrNull());
     return true;
   }
   if (object->setSpecial(*this, atom, value)) return true;
+  // A watch on the name sees the write first; what it returns is written.
+  // For a property made by addProperty the old value it is given is
+  // undefined (the getter is not asked).
+  auto watched = [&](const Value& old, Value& stored) {
+    if (!object->hasWatches()) return;
+    for (const Object::Watch& w : object->watches()) {
+      if (keyOf(intern(w.name)) != key) continue;
+      Value args[] = {Value::string(atom), old, value, w.data};
+      Value result;
+      Object* callback = w.callback;  // the list may change while it runs
+      if (callAccessor(callback, object, key, thisValue, args, result)) stored = result;
+      return;
+    }
+  };
   Property* own = object->own(key);
   if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   if (!own) {
     // An inherited accessor takes the write.
     Object* holder = nullptr;
     Property* inherited = object->proto() ? find(object->proto(), atom, &holder) : nullptr;
-    if (inherited && inherited->isAccessor()) {
-      if (inherited->setter) {
-        Value setter = Value::object(inherited->setter);
-        call(setter, thisValue, std::span<const Value>(&value, 1));
-      }
-      return true;
-    }
+    if (inherited && inherited->isAccessor()) return setAccessor(holder, object, key, thisValue, value, watched);
   } else {
-    if (own->isAccessor()) {
-      if (own->setter) {
-        Value setter = Value::object(own->setter);
-        call(setter, thisValue, std::span<const Value>(&value, 1));
-      }
-      return true;
-    }
+    if (own->isAccessor()) return setAccessor(object, object, key, thisValue, value, watched);
     if (own->flags & PropertyFlag::ReadOnly) return false;
   }
   Value stored = value;
   if (object->hasWatches()) {
-    for (const Object::Watch& w : object->watches()) {
-      if (keyOf(intern(w.name)) != key) continue;
-      Value old = own ? own->value : Value();
-      Value args[] = {Value::string(atom), old, value, w.data};
-      Value callback = Value::object(w.callback);
-      stored = call(callback, thisValue, args);
-      if (unwinding()) return false;
-      own = object->own(key);  // the callback may have changed the object
-      break;
-    }
+    watched(own ? own->value : Value(), stored);
+    if (unwinding()) return false;
+    own = object->own(key);  // the callback may have changed the object
+    if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   }
   if (own) {
     own->value = std::move(stored);
@@ -683,6 +710,24 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     object->add(key, atom, std::move(stored));
     m_heap.charge(sizeof(Property));
   }
+  return true;
+}
+
+template <typename Watched>
+bool Machine::setAccessor(Object* holder, Object* object, const void* key, const Value& thisValue,
+                          const Value& value, Watched& watched) {
+  Value stored = value, ignored;
+  watched(Value(), stored);
+  if (unwinding()) return false;
+  // Calls may change the holder's properties: each step finds the
+  // property again.
+  Property* p = holder->own(key);
+  if (!p || !p->isAccessor()) return true;
+  if (p->setter) callAccessor(p->setter, object, key, thisValue, std::span<const Value>(&stored, 1), ignored);
+  if (unwinding()) return false;
+  // The value written is kept: a getter Flash will not run reads it.
+  p = holder->own(key);
+  if (p && p->isAccessor()) p->value = std::move(stored);
   return true;
 }
 
@@ -887,6 +932,22 @@ Value Machine::callFunction(FunctionObject& function, const Value& thisValue, st
   --m_callDepth;
   if (m_runs == 0) endOutermostRun();
   return result;
+}
+
+bool Machine::callAccessor(Object* function, Object* object, const void* key, const Value& thisValue,
+                           std::span<const Value> args, Value& result) {
+  if (m_accessorDepth >= ScriptLimits::kMaxAccessorDepth) return false;
+  // Before SWF 7, none of a property's getter, setter and watch runs while
+  // one of them is running.
+  if (m_version < 7)
+    for (const RunningAccessor& r : m_runningAccessors)
+      if (r.object == object && r.key == key) return false;
+  ++m_accessorDepth;
+  m_runningAccessors.push_back({object, key});
+  result = call(Value::object(function), thisValue, args);
+  m_runningAccessors.pop_back();
+  --m_accessorDepth;
+  return true;
 }
 
 Machine::Status Machine::runTimeline(ClipRef clip, std::span<const uint8_t> code) {

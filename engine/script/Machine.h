@@ -248,6 +248,14 @@ private:
 
   Value callFunction(FunctionObject& function, const Value& thisValue, std::span<const Value> args,
                      bool construct, Object* superObject = nullptr);
+  // Calls a getter, setter or watch callback of object's property key;
+  // false when Flash would skip it (too many running inside each other,
+  // or before SWF 7 one of the same property running).
+  bool callAccessor(Object* function, Object* object, const void* key, const Value& thisValue,
+                    std::span<const Value> args, Value& result);
+  template <typename Watched>
+  bool setAccessor(Object* holder, Object* object, const void* key, const Value& thisValue, const Value& value,
+                   Watched& watched);
   Value getFrom(Object* object, const Value& thisValue, const String& name);
   bool getFromChain(Object* object, const Value& thisValue, const String& atom, Value& out, Object** holder);
   bool looseEqualsSwf5(const Value& a, const Value& b);
@@ -284,6 +292,12 @@ private:
 
   uint64_t m_budget = ScriptLimits::kActionBudgetPerFrame;
   int m_callDepth = 0;
+  int m_accessorDepth = 0;  // getters, setters and watch callbacks running
+  struct RunningAccessor {
+    Object* object;
+    const void* key;
+  };
+  std::vector<RunningAccessor> m_runningAccessors;
   bool m_throwing = false;
   bool m_aborting = false;
   int m_runs = 0;  // nested runs from the host; the abort flag clears when the last ends

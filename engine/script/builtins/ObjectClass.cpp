@@ -62,17 +62,17 @@ Value isPrototypeOf(NativeCall& call) {
   return Value::boolean(false);
 }
 
-// addProperty(name, getter, setter): false unless the name is not empty and
-// the getter a function; a setter that is not a function makes the
-// property read-only.
+// addProperty(name, getter, setter): false unless the name is not empty,
+// the getter a function and a setter given; a setter that is not a
+// function makes the property read-only.
 Value addProperty(NativeCall& call) {
   Machine& m = call.machine;
   Object* self = m.liveObject(call.thisObject());
-  if (!self || call.count() < 2) return Value::boolean(false);
+  if (!self || call.count() < 3) return Value::boolean(false);
   String name = m.intern(m.toString(call.arg(0)));
   if (name.empty() || !isFunction(call.arg(1))) return Value::boolean(false);
   const Value& setter = call.arg(2);
-  if (!setter.isNullish() && !isFunction(setter) && call.count() > 2) return Value::boolean(false);
+  if (!setter.isNullish() && !isFunction(setter)) return Value::boolean(false);
   const void* key = m.keyOf(name);
   Property* p = self->own(key);
   if (!p) p = &self->add(key, name, Value());
@@ -132,6 +132,8 @@ void installObject(Machine& m) {
   Object* proto = m.prototypes().object;
   FunctionObject* constructor = m.defineClass("Object", objectCall, objectConstruct, proto);
   using namespace PropertyFlag;
+  // Object.prototype cannot be replaced.
+  m.defineValue(constructor, m.names().prototype, Value::object(proto), Hidden | ReadOnly);
   const uint16_t v6 = Hidden | Version6;
   m.defineMethod(proto, "toString", toString);
   m.defineMethod(proto, "toLocaleString", toString);

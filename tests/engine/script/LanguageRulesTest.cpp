@@ -1,0 +1,103 @@
+// Flash's rules for try blocks and for getters, setters and watches that
+// run inside each other.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/script/Machine.h"
+#include "tests/engine/support/ActionBuilder.h"
+#include "tests/engine/support/FakeScriptHost.h"
+
+namespace engine::script {
+namespace {
+
+using test::ActionBuilder;
+
+constexpr uint8_t kThrow = 0x2A, kTrace = 0x26, kJump = 0x99, kTry = 0x8F;
+
+std::vector<uint8_t> tryBlock(const ActionBuilder& body, const ActionBuilder& onCatch, const ActionBuilder& finally) {
+  std::vector<uint8_t> t = body.bytes(), c = onCatch.bytes(), f = finally.bytes();
+  std::vector<uint8_t> payload = {0x03, uint8_t(t.size()), 0, uint8_t(c.size()), 0, uint8_t(f.size()), 0, 'e', 0};
+  std::vector<uint8_t> code = ActionBuilder().record(kTry, payload).bytes();
+  for (auto* part : {&t, &c, &f}) code.insert(code.end(), part->begin(), part->end());
+  return code;
+}
+
+std::string traces(const test::FakeScriptHost& host) {
+  std::string out;
+  for (const auto& line : host.traces) out += line + "\n";
+  return out;
+}
+
+TEST(LanguageRules, TryDropsWhatItPushedOnCatchAndRunsFinallyOnce) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  // "kept" is under the try; what the try pushes before throwing is gone
+  // when the catch block traces the top of the stack.
+  std::vector<uint8_t> code = ActionBuilder().pushString("kept").bytes();
+  auto first = tryBlock(ActionBuilder().pushString("dropped").pushString("x").op(kThrow),
+                        ActionBuilder().op(kTrace), ActionBuilder().trace("f1"));
+  code.insert(code.end(), first.begin(), first.end());
+  // A try block that ends with a jump over the catch to the finally block,
+  // as compilers write it.
+  ActionBuilder onCatch = ActionBuilder().trace("c");
+  const auto skip = uint16_t(onCatch.bytes().size());
+  auto second = tryBlock(ActionBuilder().trace("t").record(kJump, {uint8_t(skip), uint8_t(skip >> 8)}), onCatch,
+                         ActionBuilder().trace("f2"));
+  code.insert(code.end(), second.begin(), second.end());
+  auto tail = ActionBuilder().trace("end").end().bytes();
+  code.insert(code.end(), tail.begin(), tail.end());
+  m.runTimeline(ClipRef{1}, code);
+  EXPECT_EQ(traces(host), "kept\nf1\nt\nf2\nend\n");
+}
+
+// A watch callback that writes the property it watches: Flash runs it 65
+// deep from SWF 7 on and not inside itself before; the script goes on.
+int g_watchCalls = 0;
+Value rewrite(NativeCall& c) {
+  ++g_watchCalls;
+  c.machine.set(c.thisValue, c.machine.intern("p"), Value::number(c.machine.toNumber(c.arg(2)) + 1));
+  return c.arg(2);
+}
+
+TEST(LanguageRules, WatchesRunInsideThemselvesOnlySoDeep) {
+  for (auto [version, calls] : {std::pair{6, 1}, std::pair{7, 65}, std::pair{10, 65}}) {
+    test::FakeScriptHost host;
+    Machine m(host, version);
+    Object* o = m.newObject();
+    Value args[] = {Value::string(m.intern("p")), Value::object(m.newNative(rewrite))};
+    m.callMethod(Value::object(o), m.intern("watch"), args);
+    g_watchCalls = 0;
+    m.set(Value::object(o), m.intern("p"), Value::number(0));
+    EXPECT_EQ(g_watchCalls, calls) << "SWF " << version;
+    EXPECT_FALSE(m.unwinding());
+    // The outermost write is the one that stays.
+    EXPECT_EQ(m.toNumber(m.get(o, "p")), 0) << "SWF " << version;
+  }
+}
+
+// A setter that writes its own property and a getter that reads it: the
+// inner accesses are skipped and see the value last written.
+Value selfWrite(NativeCall& c) {
+  c.machine.set(c.thisValue, c.machine.intern("q"), Value::string("inner"));
+  return Value();
+}
+Value selfRead(NativeCall& c) { return c.machine.get(c.thisValue, c.machine.intern("q")); }
+
+TEST(LanguageRules, SkippedAccessorsUseTheValueLastWritten) {
+  test::FakeScriptHost host;
+  Machine m(host, 6);
+  Object* o = m.newObject();
+  Value args[] = {Value::string(m.intern("q")), Value::object(m.newNative(selfRead)),
+                  Value::object(m.newNative(selfWrite))};
+  EXPECT_TRUE(m.toBoolean(m.callMethod(Value::object(o), m.intern("addProperty"), args)));
+  m.set(Value::object(o), m.intern("q"), Value::string("outer"));
+  EXPECT_EQ(m.toStdString(m.get(o, "q")), "outer");
+  // Without a setter argument addProperty refuses.
+  EXPECT_FALSE(m.toBoolean(m.callMethod(Value::object(o), m.intern("addProperty"), std::span<const Value>(args, 2))));
+}
+
+}  // namespace
+}  // namespace engine::script
