@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/movie/MovieClip.h"
+#include "engine/movie/TextField.h"
 #include "engine/script/Builtins.h"
 #include "engine/script/NumberText.h"
 
@@ -89,6 +90,7 @@ format::Rect boundsOf(const DisplayObject& object, int depth) {
       unite(bounds, transformed(boundsOf(*child, depth + 1), child->matrix()));
     return bounds;
   }
+  if (const TextField* text = object.asTextField()) return text->bounds();
   return object.character() ? characterBounds(*object.character()) : format::Rect{};
 }
 

@@ -32,6 +32,9 @@ void installSystem(engine::script::Machine& m);
 void installColor(engine::script::Machine& m);
 void installButton(engine::script::Machine& m);
 void installXml(engine::script::Machine& m);  // XMLNode and XML
+void installTextFormat(engine::script::Machine& m);
+// TextField, and MovieClip.createTextField.
+void installTextField(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -58,6 +61,8 @@ inline void installAll(engine::script::Machine& m) {
   installColor(m);
   installButton(m);
   installXml(m);
+  installTextFormat(m);
+  installTextField(m);
   installAsNative(m);
 }
 
