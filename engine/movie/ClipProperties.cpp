@@ -21,7 +21,7 @@ constexpr int kMaxBoundsDepth = 64;
 bool is(std::string_view name, const char* property) { return script::equalsName(name, property, 6); }
 
 int32_t twips(double px) {
-  return std::isfinite(px) ? int32_t(std::clamp(std::round(px * 20), -2147483648.0, 2147483647.0)) : 0;
+  return std::isfinite(px) ? int32_t(std::clamp(std::trunc(px * 20), -2147483648.0, 2147483647.0)) : 0;
 }
 
 bool empty(const format::Rect& r) { return r.xMin == 0 && r.xMax == 0 && r.yMin == 0 && r.yMax == 0; }

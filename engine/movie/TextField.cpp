@@ -402,7 +402,7 @@ bool TextField::setProperty(std::string_view name, const Value& value) {
 }
 
 void TextField::setBoxExtent(bool width, double twips) {
-  const int32_t extent = int32_t(std::clamp(std::round(twips), 0.0, 1e9));
+  const int32_t extent = int32_t(std::clamp(std::trunc(twips), 0.0, 1e9));
   if (width) m_record.bounds.xMax = m_record.bounds.xMin + extent;
   else m_record.bounds.yMax = m_record.bounds.yMin + extent;
   changed();
