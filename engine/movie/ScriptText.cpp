@@ -70,7 +70,9 @@ script::ClipRef Movie::createTextField(script::ClipRef parent, std::string_view 
 
 std::optional<script::Value> Movie::textFieldProperty(TextField& field, std::string_view name) {
   using script::Value;
-  if (name == "__kind") return Value::string("text");
+  // Before SWF 6 scripts see a field as a clip: no TextField class yet,
+  // and typeof says "movieclip".
+  if (name == "__kind") return m_version >= 6 ? Value::string("text") : Value::string("clip");
   if (name == "text" || name == "htmlText") syncTextVariable(field);
   if (std::optional<Value> value = getDisplayProperty(field, name)) return value;
   auto is = [&](const char* property) { return script::equalsName(name, property, 6); };

@@ -126,7 +126,7 @@ TextField::TextField(uint32_t id, const Character* character, int depth, format:
   if (m_record.fontHeight) m_format.size = pixels(m_record.fontHeight);
   if (m_record.textColor) {
     const format::Rgba& c = *m_record.textColor;
-    m_format.color = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    m_format.color = m_textColor = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
   }
   if (m_record.hasLayout) {
     m_format.align = alignName(m_record.align);
@@ -272,7 +272,7 @@ std::optional<Value> TextField::property(std::string_view name) const {
   if (is(name, "htmlText")) return Value::string(htmlText());
   if (is(name, "html")) return Value::boolean(m_record.html);
   if (is(name, "length")) return Value::number(double(m_version >= 6 ? script::utf16Length(m_text) : m_text.size()));
-  if (is(name, "textColor")) return Value::number(m_format.color);
+  if (is(name, "textColor")) return Value::number(m_textColor);
   if (is(name, "background")) return Value::boolean(m_background);
   if (is(name, "backgroundColor")) return Value::number(m_backgroundColor);
   if (is(name, "border")) return Value::boolean(m_border);
@@ -347,23 +347,24 @@ bool TextField::setProperty(std::string_view name, const Value& value) {
     return true;
   };
   if (is(name, "textColor")) {
-    color(m_format.color);
-    m_newFormat.color = m_format.color;
+    // The field's colour: it colours the whole text and the text to come,
+    // but formats set later leave it as it was.
+    color(m_textColor);
+    m_format.color = m_newFormat.color = m_textColor;
     applyFormatToRecord();
     return true;
   }
   if (is(name, "backgroundColor")) return color(m_backgroundColor);
   if (is(name, "borderColor")) return color(m_borderColor);
   if (is(name, "autoSize")) {
-    // true reads as "left", false as "none"; other words leave it.
+    // true reads as "left"; any word but the four, in any case, as "none".
     std::string word = value.isBoolean() ? (value.asBoolean() ? "left" : "none") : text();
     std::transform(word.begin(), word.end(), word.begin(), [](char c) { return char(std::tolower(uint8_t(c))); });
-    if (word == "none" || word == "left" || word == "right" || word == "center") {
-      m_autoSize = word;
-      m_record.autoSize = word != "none";
-      fitToText();
-      changed();
-    }
+    if (word != "left" && word != "right" && word != "center") word = "none";
+    m_autoSize = word;
+    m_record.autoSize = word != "none";
+    fitToText();
+    changed();
     return true;
   }
   if (is(name, "type")) {

@@ -79,7 +79,7 @@ private:
   std::string m_text;
   uint64_t m_revision = 0;
   bool m_background = false, m_border = false;
-  uint32_t m_backgroundColor = 0xFFFFFF, m_borderColor = 0;
+  uint32_t m_backgroundColor = 0xFFFFFF, m_borderColor = 0, m_textColor = 0;
   std::string m_autoSize = "none";
   bool m_input = false;
   bool m_condenseWhite = false, m_embedFonts = false;

@@ -157,6 +157,9 @@ Value getNewTextFormat(NativeCall& c) { return formatOf(c, "newFormat."); }
 Value setTextFormat(NativeCall& c) {
   ClipRef field = self(c);
   if (!field || c.count() == 0) return Value();
+  // No characters, nothing to format.
+  std::optional<Value> length = c.machine.host().getProperty(field, "length");
+  if (!length || !length->isNumber() || length->asNumber() <= 0) return Value();
   applyFormat(c.machine, field, c.arg(c.count() >= 3 ? 2 : c.count() - 1), "format.");
   return Value();
 }
@@ -255,6 +258,8 @@ void installTextField(Machine& m) {
   Object* proto = m.newObject();
   m.prototypes().textField = proto;
   FunctionObject* ctor = m.defineClass("TextField", nullptr, nullptr, proto);
+  // Before SWF 6 the class is there but shows no prototype.
+  if (Property* p = ctor->own(m.keyOf(m.names().prototype))) p->flags |= PropertyFlag::Version6;
   m.defineMethod(ctor, "getFontList", getFontList);
   for (size_t i = 0; i < std::size(kProperties); ++i) {
     const PropertySpec& spec = kProperties[i];
@@ -282,7 +287,7 @@ void installTextField(Machine& m) {
     if (method.isObject()) m.defineValue(proto, name, method, kFrom6);
   }
   if (Object* clipProto = m.prototypes().movieClip)
-    m.defineMethod(clipProto, "createTextField", createTextField, kFrom6);
+    m.defineMethod(clipProto, "createTextField", createTextField);
 }
 
 }  // namespace engine::script::builtins
