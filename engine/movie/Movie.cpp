@@ -362,6 +362,7 @@ DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& 
   DisplayObject* raw = object.get();
   m_objects[raw->id()] = raw;
   if (std::unique_ptr<DisplayObject> old = parent.children().insert(std::move(object))) forget(*old);
+  if (TextField* field = raw->asTextField()) textFieldPlaced(*field);
   // A new sprite shows its first frame at once.
   if (newClip) {
     runFrameTags(*newClip, 0);

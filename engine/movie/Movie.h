@@ -193,6 +193,9 @@ private:
   bool setTextFieldProperty(TextField& field, std::string_view name, const script::Value& value);
   script::Object* variableOwner(TextField& field);
   void syncTextVariable(TextField& field);
+  // A field placed with a variable: the variable, when set, gives the
+  // text; else the field's initial text, if any, sets it.
+  void textFieldPlaced(TextField& field);
   // Fields bound to variables show their values as they stand after a
   // frame's scripts.
   void syncTextVariables();

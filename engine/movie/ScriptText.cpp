@@ -128,9 +128,7 @@ script::Object* Movie::variableOwner(TextField& field) {
   return owner ? m_machine->clipObject(owner) : nullptr;
 }
 
-// A field bound to a variable shows the variable's value; a variable not
-// yet set takes the field's text.
-void Movie::syncTextVariable(TextField& field) {
+void Movie::textFieldPlaced(TextField& field) {
   if (field.variable().empty()) return;
   script::Object* owner = variableOwner(field);
   if (!owner) return;
@@ -138,9 +136,21 @@ void Movie::syncTextVariable(TextField& field) {
   script::Value value = m_machine->get(owner, name);
   if (m_machine->unwinding()) return;
   if (value.isUndefined()) {
-    m_machine->set(script::Value::object(owner), name, script::Value::string(field.text()));
+    if (!field.text().empty()) m_machine->set(script::Value::object(owner), name, script::Value::string(field.text()));
     return;
   }
+  syncTextVariable(field);
+}
+
+// A field bound to a variable shows the variable's value.
+void Movie::syncTextVariable(TextField& field) {
+  if (field.variable().empty()) return;
+  script::Object* owner = variableOwner(field);
+  if (!owner) return;
+  script::String name = m_machine->intern(splitVariable(field.variable()).second);
+  script::Value value = m_machine->get(owner, name);
+  if (m_machine->unwinding()) return;
+  if (value.isUndefined()) return;
   script::String text = m_machine->toString(value);
   if (m_machine->unwinding()) return;
   if (text.view() != field.text()) field.setProperty(field.record().html ? "htmlText" : "text", script::Value::string(text));
