@@ -8,6 +8,7 @@
 #include "engine/movie/ClipProperties.h"
 #include "engine/movie/Movie.h"
 #include "engine/movie/TextField.h"
+#include "engine/script/ArrayObject.h"
 #include "engine/script/Builtins.h"
 #include "engine/script/NumberText.h"
 
@@ -65,6 +66,7 @@ script::ClipRef Movie::createTextField(script::ClipRef parent, std::string_view 
   DisplayObject* raw = field.get();
   m_objects[raw->id()] = raw;
   if (std::unique_ptr<DisplayObject> old = p->children().insert(std::move(field))) forget(*old);
+  textFieldPlaced(*raw->asTextField());
   return script::ClipRef{raw->id()};
 }
 
@@ -129,6 +131,14 @@ script::Object* Movie::variableOwner(TextField& field) {
 }
 
 void Movie::textFieldPlaced(TextField& field) {
+  // A field broadcasts its events to its listeners, itself first.
+  if (m_version >= 6) {
+    if (script::Object* self = m_machine->clipObject(script::ClipRef{field.id()})) {
+      script::Value list[] = {script::Value::object(self)};
+      m_machine->defineValue(self, "_listeners", script::Value::object(m_machine->newArray(list)),
+                             script::PropertyFlag::DontEnum);
+    }
+  }
   if (field.variable().empty()) return;
   script::Object* owner = variableOwner(field);
   if (!owner) return;
