@@ -7,6 +7,7 @@
 
 #include "engine/script/Builtins.h"
 #include "engine/script/NumberText.h"
+#include "engine/script/ScriptLimits.h"
 #include "engine/script/Utf8.h"
 
 // Sections: construction; HTML in and out; properties; formats.
@@ -179,9 +180,12 @@ std::string TextField::htmlText() const {
            script::numberToString(m_format.size) + "\" COLOR=\"" + color + "\" LETTERSPACING=\"" +
            script::numberToString(m_format.letterSpacing) + "\" KERNING=\"" + (m_format.kerning ? "1" : "0") +
            "\">" + inner + "</FONT></P>";
-    if (end == std::string::npos) break;
+    // A text of many short lines grows many times over: what passes the
+    // bound on script strings is left out.
+    if (end == std::string::npos || out.size() > script::ScriptLimits::kMaxStringLength) break;
     start = end + 1;
   }
+  if (out.size() > script::ScriptLimits::kMaxStringLength) out.resize(script::ScriptLimits::kMaxStringLength);
   return out;
 }
 
@@ -418,7 +422,7 @@ void TextField::fitToText() {
   const double lineHeight = m_format.size * 20 * 1.15 + m_record.leading;
   size_t lines = 1 + size_t(std::count(m_text.begin(), m_text.end(), '\r'));
   if (!m_record.multiline) lines = 1;
-  const int32_t height = int32_t(std::round(lines * lineHeight + 80));
+  const int32_t height = int32_t(std::clamp(std::round(double(lines) * lineHeight + 80), 0.0, 1e9));
   m_record.bounds.yMax = m_record.bounds.yMin + height;
 }
 
