@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/movie/MovieClip.h"
+#include "engine/movie/TextField.h"
 #include "engine/script/Builtins.h"
 #include "engine/script/NumberText.h"
 
@@ -20,7 +21,7 @@ constexpr int kMaxBoundsDepth = 64;
 bool is(std::string_view name, const char* property) { return script::equalsName(name, property, 6); }
 
 int32_t twips(double px) {
-  return std::isfinite(px) ? int32_t(std::clamp(std::round(px * 20), -2147483648.0, 2147483647.0)) : 0;
+  return std::isfinite(px) ? int32_t(std::clamp(std::trunc(px * 20), -2147483648.0, 2147483647.0)) : 0;
 }
 
 bool empty(const format::Rect& r) { return r.xMin == 0 && r.xMax == 0 && r.yMin == 0 && r.yMax == 0; }
@@ -93,6 +94,10 @@ void addBounds(Box& box, const DisplayObject& object, const Affine& m, int depth
       if (std::optional<format::Rect> drawn = drawing->bounds(withStrokes)) box.add(*drawn, m);
     for (const auto& child : clip->children())
       addBounds(box, *child, m * Affine::of(child->matrix()), depth + 1, withStrokes);
+    return;
+  }
+  if (const TextField* text = object.asTextField()) {
+    box.add(text->bounds(), m);
     return;
   }
   if (object.character()) box.add(characterBounds(*object.character(), withStrokes), m);

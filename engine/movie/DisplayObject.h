@@ -12,6 +12,7 @@
 namespace engine::movie {
 
 class MovieClip;
+class TextField;
 
 // One instance on a display list: a character placed at a depth with its
 // transform, colour transform, ratio and clip depth. The renderer walks
@@ -52,6 +53,8 @@ public:
 
   virtual MovieClip* asMovieClip() { return nullptr; }
   virtual const MovieClip* asMovieClip() const { return nullptr; }
+  virtual TextField* asTextField() { return nullptr; }
+  virtual const TextField* asTextField() const { return nullptr; }
 
   // Scale (percent) and rotation (degrees) as scripts see them, and the
   // skew of the y axis (radians) that goes with them: as a script last set

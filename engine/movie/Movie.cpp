@@ -155,6 +155,7 @@ void Movie::runFrame() {
     stepClip(*c);
   }
   runActions();
+  syncTextVariables();
   collectGarbage();
 }
 
@@ -359,6 +360,8 @@ DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& 
                                                *character->timeline, m_nextSerial++);
     newClip = created.get();
     object = std::move(created);
+  } else if (character->kind == Character::Kind::EditText) {
+    object = makeTextField(*character, place.depth);
   } else {
     object = std::make_unique<DisplayObject>(m_nextId++, character, place.depth);
   }
@@ -374,6 +377,7 @@ DisplayObject* Movie::createChild(MovieClip& parent, const format::PlaceObject& 
   DisplayObject* raw = object.get();
   m_objects[raw->id()] = raw;
   if (std::unique_ptr<DisplayObject> old = parent.children().insert(std::move(object))) forget(*old);
+  if (TextField* field = raw->asTextField()) textFieldPlaced(*field);
   // A new sprite shows its first frame at once.
   if (newClip) {
     clipPlaced(*newClip);
@@ -665,7 +669,7 @@ int Movie::framesLoaded(script::ClipRef c) { return totalFrames(c); }
 script::ClipRef Movie::root(script::ClipRef) { return script::ClipRef{m_root->id()}; }
 
 script::ClipRef Movie::parent(script::ClipRef c) {
-  MovieClip* m = clip(c);
+  DisplayObject* m = object(c);
   return (m && m->parent()) ? script::ClipRef{m->parent()->id()} : script::ClipRef{};
 }
 
@@ -674,21 +678,21 @@ script::ClipRef Movie::child(script::ClipRef c, std::string_view name) {
   if (!m) return {};
   // The lowest depth wins when names repeat.
   for (const auto& object : m->children()) {
-    if (object->asMovieClip() && sameName(object->name(), name, m_version >= 7))
+    if ((object->asMovieClip() || object->asTextField()) && sameName(object->name(), name, m_version >= 7))
       return script::ClipRef{object->id()};
   }
   return {};
 }
 
 std::string Movie::targetPath(script::ClipRef c) {
-  MovieClip* m = clip(c);
+  DisplayObject* m = object(c);
   if (!m) return "";
   if (!m->parent()) return "_level0";
   return targetPath(script::ClipRef{m->parent()->id()}) + "." + m->name();
 }
 
 std::string Movie::slashPath(script::ClipRef c) {
-  MovieClip* m = clip(c);
+  DisplayObject* m = object(c);
   if (!m) return "";
   if (!m->parent()) return "/";
   std::string parentPath = slashPath(script::ClipRef{m->parent()->id()});
@@ -697,6 +701,7 @@ std::string Movie::slashPath(script::ClipRef c) {
 
 std::optional<script::Value> Movie::getProperty(script::ClipRef c, std::string_view name) {
   using script::Value;
+  if (TextField* field = textField(c)) return textFieldProperty(*field, name);
   MovieClip* m = clip(c);
   if (!m) return std::nullopt;
   if (std::optional<Value> value = getDisplayProperty(*m, name)) return value;
@@ -724,6 +729,7 @@ std::optional<script::Value> Movie::getProperty(script::ClipRef c, std::string_v
 }
 
 bool Movie::setProperty(script::ClipRef c, std::string_view name, const script::Value& value) {
+  if (TextField* field = textField(c)) return setTextFieldProperty(*field, name, value);
   MovieClip* m = clip(c);
   if (!m) return false;
   if (setDisplayProperty(*m, name, value)) return true;
@@ -741,7 +747,8 @@ void Movie::childNames(script::ClipRef c, std::vector<std::string>& names) {
   MovieClip* m = clip(c);
   if (!m) return;
   for (const auto& object : m->children())
-    if (object->asMovieClip() && !object->name().empty()) names.push_back(object->name());
+    if ((object->asMovieClip() || object->asTextField()) && !object->name().empty())
+      names.push_back(object->name());
 }
 
 void Movie::limitReached(Bound bound) {
@@ -861,7 +868,7 @@ void Movie::constructClip(script::ClipRef c) {
 }
 
 bool Movie::removeClip(script::ClipRef c) {
-  MovieClip* m = clip(c);
+  DisplayObject* m = object(c);
   if (!m || !m->parent()) return false;
   if (m->depth() < kScriptDepthOffset || m->depth() > kHighestRemovableDepth) return false;
   removeChild(*m->parent(), m->depth());
@@ -869,13 +876,13 @@ bool Movie::removeClip(script::ClipRef c) {
 }
 
 std::optional<int> Movie::depthOf(script::ClipRef c) {
-  MovieClip* m = clip(c);
+  DisplayObject* m = object(c);
   if (!m) return std::nullopt;
   return m->depth();
 }
 
 bool Movie::swapDepth(script::ClipRef c, int depth) {
-  MovieClip* m = clip(c);
+  DisplayObject* m = object(c);
   if (!m || !m->parent() || !depthInRange(depth)) return false;
   DisplayList& list = m->parent()->children();
   int from = m->depth();
@@ -901,7 +908,7 @@ script::ClipRef Movie::instanceAtDepth(script::ClipRef parent, int depth) {
   MovieClip* p = clip(parent);
   DisplayObject* object = p ? p->children().at(depth) : nullptr;
   if (!object) return {};
-  return object->asMovieClip() ? script::ClipRef{object->id()} : parent;
+  return object->asMovieClip() || object->asTextField() ? script::ClipRef{object->id()} : parent;
 }
 
 int Movie::nextHighestDepth(script::ClipRef parent) {
@@ -928,7 +935,7 @@ double Movie::stageHeight() {
 }
 
 std::optional<script::ScriptHost::ColorTerms> Movie::colorTransform(script::ClipRef c) {
-  MovieClip* object = clip(c);
+  DisplayObject* object = this->object(c);
   if (!object) return std::nullopt;
   const format::ColorTransform& cx = object->colorTransform();
   ColorTerms terms;
@@ -938,7 +945,7 @@ std::optional<script::ScriptHost::ColorTerms> Movie::colorTransform(script::Clip
 }
 
 void Movie::setColorTransform(script::ClipRef c, const ColorTerms& terms) {
-  MovieClip* object = clip(c);
+  DisplayObject* object = this->object(c);
   if (!object) return;
   format::ColorTransform cx;
   cx.rMult = terms.mult[0], cx.gMult = terms.mult[1], cx.bMult = terms.mult[2], cx.aMult = terms.mult[3];

@@ -13,6 +13,7 @@
 #include "engine/movie/DisplayLimits.h"
 #include "engine/movie/MovieClip.h"
 #include "engine/movie/MovieDefinition.h"
+#include "engine/movie/TextField.h"
 #include "engine/movie/Unsupported.h"
 #include "engine/script/Machine.h"
 #include "engine/script/ScriptHost.h"
@@ -182,6 +183,22 @@ private:
   // would pass and refuses it.
   bool admitObject(const MovieClip& parent);
   MovieClip* clip(script::ClipRef ref) const;
+  // Any display object scripts can name (clips and text fields).
+  DisplayObject* object(script::ClipRef ref) const;
+
+  // Text fields (ScriptText.cpp).
+  TextField* textField(script::ClipRef ref) const;
+  std::unique_ptr<DisplayObject> makeTextField(const Character& character, int depth);
+  std::optional<script::Value> textFieldProperty(TextField& field, std::string_view name);
+  bool setTextFieldProperty(TextField& field, std::string_view name, const script::Value& value);
+  script::Object* variableOwner(TextField& field);
+  void syncTextVariable(TextField& field);
+  // A field placed with a variable: the variable, when set, gives the
+  // text; else the field's initial text, if any, sets it.
+  void textFieldPlaced(TextField& field);
+  // Fields bound to variables show their values as they stand after a
+  // frame's scripts.
+  void syncTextVariables();
 
   // ScriptHost.
   void trace(std::string_view text) override;
@@ -200,7 +217,7 @@ private:
   int currentFrame(script::ClipRef c) override;
   int totalFrames(script::ClipRef c) override;
   int framesLoaded(script::ClipRef c) override;
-  bool exists(script::ClipRef c) override { return clip(c) != nullptr; }
+  bool exists(script::ClipRef c) override { return object(c) != nullptr; }
   script::ClipRef root(script::ClipRef c) override;
   script::ClipRef parent(script::ClipRef c) override;
   script::ClipRef child(script::ClipRef c, std::string_view name) override;
@@ -222,6 +239,8 @@ private:
   bool swapDepth(script::ClipRef c, int depth) override;
   script::ClipRef instanceAtDepth(script::ClipRef parent, int depth) override;
   int nextHighestDepth(script::ClipRef parent) override;
+  script::ClipRef createTextField(script::ClipRef parent, std::string_view name, int depth, double x, double y,
+                                  double width, double height) override;
   double currentTime() override { return m_clockTime; }
   double localTimeOffset(double) override { return m_zoneOffset; }
   void warn(std::string_view message) override;
@@ -277,6 +296,8 @@ private:
   std::deque<QueuedAction> m_constructQueue;
   std::deque<QueuedAction> m_actionQueue;
   std::vector<uint32_t> m_unloading;
+  // Text fields bound to timeline variables.
+  std::vector<uint32_t> m_boundTexts;
   std::set<uint16_t> m_initDone;
   bool m_runningActions = false;
   std::unique_ptr<script::Machine> m_machine;

@@ -178,6 +178,31 @@ const TextBlock* CharacterCache::text(const movie::Character& c) {
   return it->second ? &*it->second : nullptr;
 }
 
+const TextBlock* CharacterCache::field(const movie::TextField& f) {
+  // Fields come and go while a movie plays: the entries of gone ones are
+  // dropped together once there are many.
+  constexpr size_t kMaxFields = 4096;
+  auto it = m_fields.find(f.id());
+  if (it != m_fields.end() && it->second.revision == f.revision()) return &it->second.block;
+  if (it == m_fields.end() && m_fields.size() >= kMaxFields) m_fields.clear();
+  const movie::Character* c = f.character();
+  auto fonts = [this, c](uint16_t id) { return c ? font(*c, id) : nullptr; };
+  TextBlock block = TextLayout::layoutEdit(f.record(), f.text(), fonts);
+  if (block.hasBox && !block.box.layers.empty()) {
+    // The field's own colours; a part it does not show is see-through.
+    ShapeLayer& layer = block.box.layers[0];
+    const uint32_t bg = f.backgroundColor(), line = f.borderColor();
+    if (!layer.fills.empty())
+      layer.fills[0] = FillStyle::solid({uint8_t(bg >> 16), uint8_t(bg >> 8), uint8_t(bg), uint8_t(f.background() ? 255 : 0)});
+    if (!layer.lines.empty())
+      layer.lines[0].color = {uint8_t(line >> 16), uint8_t(line >> 8), uint8_t(line), uint8_t(f.border() ? 255 : 0)};
+  }
+  FieldEntry& entry = m_fields[f.id()];
+  entry.revision = f.revision();
+  entry.block = std::move(block);
+  return &entry.block;
+}
+
 const format::DefineButton* CharacterCache::button(const movie::Character& c) {
   auto it = m_buttons.find(&c);
   if (it == m_buttons.end()) {

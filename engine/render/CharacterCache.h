@@ -14,6 +14,7 @@
 #include "engine/media/JpegCodec.h"
 #include "engine/movie/Character.h"
 #include "engine/movie/MovieDefinition.h"
+#include "engine/movie/TextField.h"
 #include "engine/render/Font.h"
 #include "engine/render/MorphShape.h"
 #include "engine/render/Shape.h"
@@ -52,6 +53,8 @@ public:
   std::shared_ptr<const Bitmap> bitmap(const movie::Character& from, uint16_t id);
   const Font* font(const movie::Character& from, uint16_t id);
   const TextBlock* text(const movie::Character& c);
+  // A text field as it stands: laid out again when its revision moves on.
+  const TextBlock* field(const movie::TextField& f);
   const format::DefineButton* button(const movie::Character& c);
 
   const std::vector<std::string>& problems() const { return m_problems; }
@@ -80,6 +83,12 @@ private:
   std::unordered_map<const movie::Character*, std::optional<Font>> m_fonts;
   std::unordered_map<const movie::Character*, std::optional<TextBlock>> m_texts;
   std::unordered_map<const movie::Character*, std::optional<format::DefineButton>> m_buttons;
+  struct FieldEntry {
+    uint64_t revision = 0;
+    TextBlock block;
+  };
+  // By the fields' ids, which are never reused within a movie.
+  std::unordered_map<uint32_t, FieldEntry> m_fields;
   std::unordered_map<const movie::MovieDefinition*, std::vector<uint8_t>> m_tables;
   std::vector<std::string> m_problems;
 };

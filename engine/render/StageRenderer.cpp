@@ -69,6 +69,10 @@ void hashTree(Hasher& h, const movie::MovieClip& clip, int nesting) {
       h.value(f.inner); h.value(f.knockout); h.value(f.compositeSource); h.value(f.onTop);
       for (float v : f.colorMatrix) h.value(v);
     }
+    if (const movie::TextField* field = o.asTextField()) {
+      h.value(field->id());
+      h.value(field->revision());
+    }
     if (const movie::MovieClip* sub = o.asMovieClip()) {
       h.value(sub->currentFrame());
       hashTree(h, *sub, nesting + 1);
@@ -200,6 +204,13 @@ void StageRenderer::mask(DrawCall::Kind kind) {
 void StageRenderer::drawObject(const movie::DisplayObject& o, const Transform& m, const ColorTransform& cx, int nesting) {
   if (const movie::MovieClip* clip = o.asMovieClip()) {
     drawList(*clip, m, cx, nesting + 1);
+    return;
+  }
+  if (const movie::TextField* field = o.asTextField()) {
+    if (const TextBlock* t = m_cache.field(*field)) {
+      if (t->hasBox) drawShape(t->box, m, cx);
+      for (const GlyphPlacement& g : t->glyphs) drawShape(*g.glyph, m * g.transform, cx * colorize(g.color));
+    }
     return;
   }
   if (const movie::Character* c = o.character()) drawCharacter(*c, o.ratio(), m, cx, nesting);

@@ -116,6 +116,12 @@ public:
   // The clip at a depth of parent; an object there that is no clip
   // answers with parent itself, as Flash does.
   virtual ClipRef instanceAtDepth(ClipRef /*parent*/, int /*depth*/) { return {}; }
+  // An empty text field with its box at x, y of the parent, width by
+  // height pixels.
+  virtual ClipRef createTextField(ClipRef /*parent*/, std::string_view /*name*/, int /*depth*/, double /*x*/,
+                                  double /*y*/, double /*width*/, double /*height*/) {
+    return {};
+  }
   // One above the highest child, and never below kScriptDepthOffset.
   virtual int nextHighestDepth(ClipRef /*parent*/) { return kScriptDepthOffset; }
 

@@ -45,6 +45,9 @@ void installSound(engine::script::Machine& m);
 // Accessibility, Camera and Microphone; ContextMenu and ContextMenuItem.
 void installDevices(engine::script::Machine& m);
 void installContextMenu(engine::script::Machine& m);
+void installTextFormat(engine::script::Machine& m);
+// TextField, and MovieClip.createTextField.
+void installTextField(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -77,6 +80,8 @@ inline void installAll(engine::script::Machine& m) {
   installSound(m);
   installDevices(m);
   installContextMenu(m);
+  installTextFormat(m);
+  installTextField(m);
   installAsNative(m);
 }
 
