@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/movie/AssetImporter.h"
 #include "engine/movie/DisplayLimits.h"
 #include "engine/movie/MovieClip.h"
 #include "engine/movie/MovieDefinition.h"
@@ -103,6 +104,10 @@ public:
     m_clockTime = utcMilliseconds;
     m_zoneOffset = zoneOffsetMilliseconds;
   }
+  // Where the files scripts load (LoadVars, XML, loadVariables) are read:
+  // paths relative to the movie's folder. Unset, every load fails as an
+  // unreachable file does (a movie played from bytes has no folder).
+  void setFileReader(AssetImporter::Reader reader) { m_fileReader = std::move(reader); }
   // The script machine (for tests and tools that look at the heap).
   script::Machine& machine() { return *m_machine; }
   const script::Machine& machine() const { return *m_machine; }
@@ -231,6 +236,8 @@ private:
   script::ClipRef mainClip() override { return script::ClipRef{m_root->id()}; }
   std::optional<ColorTerms> colorTransform(script::ClipRef c) override;
   void setColorTransform(script::ClipRef c, const ColorTerms& terms) override;
+  // ScriptHost: files scripts load (Loading.cpp).
+  std::optional<std::string> loadText(std::string_view url) override;
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 
@@ -268,6 +275,7 @@ private:
   double m_clockTime = 0;
   double m_zoneOffset = 0;
   uint32_t m_randomState = 0x2545F491u;
+  AssetImporter::Reader m_fileReader;
 };
 
 }  // namespace engine::movie
