@@ -45,4 +45,8 @@ std::optional<std::string> Movie::loadText(std::string_view url) {
   return std::string(bytes->begin(), bytes->end());
 }
 
+void Movie::variablesLoaded(script::ClipRef c) {
+  if (MovieClip* target = clip(c)) dispatchEvent(*target, format::ClipEvent::Data);
+}
+
 }  // namespace engine::movie

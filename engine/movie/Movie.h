@@ -238,6 +238,7 @@ private:
   void setColorTransform(script::ClipRef c, const ColorTerms& terms) override;
   // ScriptHost: files scripts load (Loading.cpp).
   std::optional<std::string> loadText(std::string_view url) override;
+  void variablesLoaded(script::ClipRef c) override;
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 

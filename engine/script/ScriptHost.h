@@ -30,6 +30,9 @@ public:
   // nothing when the host cannot or will not read it. The machine hands
   // the text to the script on a later frame.
   virtual std::optional<std::string> loadText(std::string_view /*url*/) { return std::nullopt; }
+  // The variables loadVariables asked for have landed on a clip: its data
+  // event runs.
+  virtual void variablesLoaded(ClipRef /*clip*/) {}
   virtual void stopSounds() {}
   // Milliseconds since the movie started, for GetTime.
   virtual double elapsedMilliseconds() { return 0; }
