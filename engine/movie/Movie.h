@@ -239,6 +239,11 @@ private:
   // ScriptHost: files scripts load (Loading.cpp).
   std::optional<std::string> loadText(std::string_view url) override;
   void variablesLoaded(script::ClipRef c) override;
+  std::optional<size_t> loadMovie(script::ClipRef c, std::string_view url) override;
+  bool canLoad(std::string_view url) override;
+  // The file a URL names in the movie's folder, at most maxBytes long;
+  // none, with a warning, when it cannot be read.
+  std::optional<std::vector<uint8_t>> readLoadable(std::string_view url, size_t maxBytes);
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 
@@ -277,6 +282,13 @@ private:
   double m_zoneOffset = 0;
   uint32_t m_randomState = 0x2545F491u;
   AssetImporter::Reader m_fileReader;
+  // Movies loaded into clips, kept while the movie plays: clips hold
+  // their characters and timelines. Bounded by kMaxLoadedMovies.
+  struct LoadedMovie {
+    std::shared_ptr<const MovieDefinition> definition;
+    std::unique_ptr<Character> character;
+  };
+  std::vector<LoadedMovie> m_loadedMovies;
 };
 
 }  // namespace engine::movie

@@ -33,6 +33,15 @@ public:
   // The variables loadVariables asked for have landed on a clip: its data
   // event runs.
   virtual void variablesLoaded(ClipRef /*clip*/) {}
+  // Replaces what a clip plays with the movie a URL names, read as
+  // loadText reads files: the clip keeps its place and properties, loses
+  // its children and variables, and plays the movie from its first frame
+  // on the next frame. The movie's size in bytes, or nothing (and no
+  // change) when it cannot be read or is not a movie.
+  virtual std::optional<size_t> loadMovie(ClipRef /*clip*/, std::string_view /*url*/) { return std::nullopt; }
+  // Whether a URL names a file loadMovie could read (a load that cannot
+  // be made is told at once).
+  virtual bool canLoad(std::string_view /*url*/) { return false; }
   virtual void stopSounds() {}
   // Milliseconds since the movie started, for GetTime.
   virtual double elapsedMilliseconds() { return 0; }

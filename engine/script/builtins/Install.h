@@ -33,6 +33,7 @@ void installColor(engine::script::Machine& m);
 void installButton(engine::script::Machine& m);
 void installXml(engine::script::Machine& m);  // XMLNode and XML
 void installLoadVars(engine::script::Machine& m);
+void installMovieClipLoader(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -60,6 +61,7 @@ inline void installAll(engine::script::Machine& m) {
   installButton(m);
   installXml(m);
   installLoadVars(m);
+  installMovieClipLoader(m);
   installAsNative(m);
 }
 
