@@ -57,6 +57,29 @@ void Movie::variablesLoaded(script::ClipRef c) {
   if (MovieClip* target = clip(c)) dispatchEvent(*target, format::ClipEvent::Data);
 }
 
+void Movie::clearContent(MovieClip& target) {
+  // The old content goes, with its unload events, and so do the clip's
+  // variables; the clip itself, its name, place and properties stay.
+  std::vector<int> depths;
+  for (const auto& child : target.children())
+    if (!child->asMovieClip() || !child->asMovieClip()->unloading())
+      depths.push_back(child->depth());
+  for (int depth : depths) removeChild(target, depth);
+  if (script::Object* object = m_machine->clipObject(script::ClipRef{target.id()})) {
+    std::vector<script::String> names;
+    for (const script::Property& property : object->properties()) names.push_back(property.name);
+    for (const script::String& name : names) m_machine->deleteProperty(object, name);
+  }
+}
+
+void Movie::unloadMovie(script::ClipRef c) {
+  MovieClip* target = clip(c);
+  if (!target) return;
+  clearContent(*target);
+  target->setTimeline(m_emptyTimeline);
+  target->setCurrentFrame(0);
+}
+
 bool Movie::canLoad(std::string_view url) {
   return readLoadable(url, format::LoadOptions{}.maxBytes).has_value();
 }
@@ -89,18 +112,7 @@ std::optional<size_t> Movie::loadMovie(script::ClipRef c, std::string_view url) 
       std::shared_ptr<const TimelineDefinition>(loaded.definition, &loaded.definition->timeline());
   for (const std::string& problem : loaded.definition->warnings()) warn(problem);
 
-  // The old content goes, with its unload events, and so do the clip's
-  // variables; the clip itself, its name, place and properties stay.
-  std::vector<int> depths;
-  for (const auto& child : target->children())
-    if (!child->asMovieClip() || !child->asMovieClip()->unloading())
-      depths.push_back(child->depth());
-  for (int depth : depths) removeChild(*target, depth);
-  if (script::Object* object = m_machine->clipObject(c)) {
-    std::vector<script::String> names;
-    for (const script::Property& property : object->properties()) names.push_back(property.name);
-    for (const script::String& name : names) m_machine->deleteProperty(object, name);
-  }
+  clearContent(*target);
   target->setCharacter(loaded.character.get());
   target->setTimeline(loaded.definition->timeline());
   target->setCurrentFrame(-1);

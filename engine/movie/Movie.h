@@ -241,6 +241,9 @@ private:
   void variablesLoaded(script::ClipRef c) override;
   std::optional<size_t> loadMovie(script::ClipRef c, std::string_view url) override;
   bool canLoad(std::string_view url) override;
+  void unloadMovie(script::ClipRef c) override;
+  // Removes a clip's children and variables before new content comes in.
+  void clearContent(MovieClip& target);
   // The file a URL names in the movie's folder, at most maxBytes long;
   // none, with a warning, when it cannot be read.
   std::optional<std::vector<uint8_t>> readLoadable(std::string_view url, size_t maxBytes);

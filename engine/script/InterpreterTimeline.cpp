@@ -109,6 +109,16 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
         if (host.exists(clip)) builtins::loadVariables(m, clip, url.view());
         return true;
       }
+      if (d.loadTarget) {
+        // loadMovie and unloadMovie (an empty URL) into a clip.
+        ClipRef clip = target.view().empty() ? ClipRef{} : m.resolvePath(frame.target, target.view());
+        if (!host.exists(clip)) return true;
+        if (url.view().empty())
+          host.unloadMovie(clip);
+        else
+          builtins::loadMovie(m, Value(), clip, Value::string(url));
+        return true;
+      }
       host.getUrl(url.view(), target.view(), d.sendVarsMethod);
       return true;
     }

@@ -39,6 +39,9 @@ public:
   // on the next frame. The movie's size in bytes, or nothing (and no
   // change) when it cannot be read or is not a movie.
   virtual std::optional<size_t> loadMovie(ClipRef /*clip*/, std::string_view /*url*/) { return std::nullopt; }
+  // Empties a clip as a load replaces its content, leaving nothing in
+  // its place.
+  virtual void unloadMovie(ClipRef /*clip*/) {}
   // Whether a URL names a file loadMovie could read (a load that cannot
   // be made is told at once).
   virtual bool canLoad(std::string_view /*url*/) { return false; }

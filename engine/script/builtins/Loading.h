@@ -15,4 +15,8 @@ void decodeVariables(Machine& m, const Value& target, std::string_view text);
 // data event.
 void loadVariables(Machine& m, ClipRef clip, std::string_view url);
 
+// Loads the movie at url into clip over the next frames; a loader (a
+// MovieClipLoader) hears the events of the load, undefined none.
+void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url);
+
 }  // namespace engine::script::builtins

@@ -7,6 +7,7 @@
 #include "engine/script/Function.h"
 #include "engine/script/Machine.h"
 #include "engine/script/builtins/Install.h"
+#include "engine/script/builtins/Loading.h"
 
 namespace engine::script::builtins {
 
@@ -41,6 +42,7 @@ ClipRef targetClip(Machine& m, const Value& target) {
 }
 
 void broadcast(Machine& m, const Value& loader, std::string_view event, std::span<const Value> rest) {
+  if (!loader.isObject()) return;
   std::vector<Value> args{m.makeString(std::string(event))};
   args.insert(args.end(), rest.begin(), rest.end());
   m.callMethod(loader, m.intern("broadcastMessage"), args);
@@ -109,18 +111,36 @@ Value loadClip(NativeCall& c) {
   Value url = c.arg(0);
   ClipRef clip = targetClip(m, c.arg(1));
   if (m.unwinding()) return Value();
-  Object* target = m.clipObject(clip);
-  if (!target) return Value::boolean(false);
-  Value job = Value::object(m.newObject());
-  m.set(job, m.intern("loader"), c.thisValue);
-  m.set(job, m.intern("target"), Value::object(target));
-  m.set(job, m.intern("url"), url);
-  m.set(job, m.intern("step"), Value::number(0));
-  FunctionObject* step = m.newNative(loadStep);
-  step->data() = job;
-  int id = m.addTimer(Value::object(step), Value(), String(), {}, 0, false);
-  m.set(job, m.intern("timer"), Value::number(id));
+  if (!m.clipObject(clip)) return Value::boolean(false);
+  loadMovie(m, c.thisValue, clip, url);
   return Value::boolean(true);
+}
+
+// unloadClip(target): the clip's content goes at once.
+Value unloadClip(NativeCall& c) {
+  Machine& m = c.machine;
+  if (c.count() == 0) return Value();
+  ClipRef clip = targetClip(m, c.arg(0));
+  if (m.unwinding() || !m.host().exists(clip)) return Value::boolean(false);
+  m.host().unloadMovie(clip);
+  return Value::boolean(true);
+}
+
+// clip.loadMovie(url): as a loader's load, with no one told.
+Value clipLoadMovie(NativeCall& c) {
+  Machine& m = c.machine;
+  ClipRef clip = m.clipOf(c.thisValue);
+  if (c.count() == 0 || !m.host().exists(clip)) return Value();
+  Value url = Value::string(m.toString(c.arg(0)));
+  if (m.unwinding()) return Value();
+  loadMovie(m, Value(), clip, url);
+  return Value();
+}
+
+Value clipUnloadMovie(NativeCall& c) {
+  ClipRef clip = c.machine.clipOf(c.thisValue);
+  if (c.machine.host().exists(clip)) c.machine.host().unloadMovie(clip);
+  return Value();
 }
 
 // { bytesLoaded, bytesTotal } of the clip a target names.
@@ -151,12 +171,30 @@ Value getProgress(NativeCall& c) {
 
 }  // namespace
 
+void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) {
+  Object* target = m.clipObject(clip);
+  if (!target) return;
+  Value job = Value::object(m.newObject());
+  m.set(job, m.intern("loader"), loader);
+  m.set(job, m.intern("target"), Value::object(target));
+  m.set(job, m.intern("url"), url);
+  m.set(job, m.intern("step"), Value::number(0));
+  FunctionObject* step = m.newNative(loadStep);
+  step->data() = job;
+  int id = m.addTimer(Value::object(step), Value(), String(), {}, 0, false);
+  m.set(job, m.intern("timer"), Value::number(id));
+}
+
 void installMovieClipLoader(Machine& m) {
   Object* proto = m.newObject();
   m.defineClass("MovieClipLoader", noop, construct, proto);
   m.defineMethod(proto, "loadClip", loadClip);
   m.defineMethod(proto, "getProgress", getProgress);
-  m.defineMethod(proto, "unloadClip", noop);
+  m.defineMethod(proto, "unloadClip", unloadClip);
+  if (Object* clipProto = m.prototypes().movieClip) {
+    m.defineMethod(clipProto, "loadMovie", clipLoadMovie);
+    m.defineMethod(clipProto, "unloadMovie", clipUnloadMovie);
+  }
 }
 
 }  // namespace engine::script::builtins
