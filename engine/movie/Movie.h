@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/movie/AssetImporter.h"
 #include "engine/movie/DisplayLimits.h"
 #include "engine/movie/MovieClip.h"
 #include "engine/movie/MovieDefinition.h"
@@ -104,6 +105,10 @@ public:
     m_clockTime = utcMilliseconds;
     m_zoneOffset = zoneOffsetMilliseconds;
   }
+  // Where the files scripts load (LoadVars, XML, loadVariables) are read:
+  // paths relative to the movie's folder. Unset, every load fails as an
+  // unreachable file does (a movie played from bytes has no folder).
+  void setFileReader(AssetImporter::Reader reader) { m_fileReader = std::move(reader); }
   // The script machine (for tests and tools that look at the heap).
   script::Machine& machine() { return *m_machine; }
   const script::Machine& machine() const { return *m_machine; }
@@ -271,6 +276,17 @@ private:
   std::optional<format::Matrix> stageMatrix(script::ClipRef c) override;
   bool hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) override;
   int swfVersion(script::ClipRef) override { return m_version; }
+  // ScriptHost: files scripts load (Loading.cpp).
+  std::optional<std::string> loadText(std::string_view url) override;
+  void variablesLoaded(script::ClipRef c) override;
+  std::optional<size_t> loadMovie(script::ClipRef c, std::string_view url) override;
+  bool canLoad(std::string_view url) override;
+  void unloadMovie(script::ClipRef c) override;
+  // Removes a clip's children and variables before new content comes in.
+  void clearContent(MovieClip& target);
+  // The file a URL names in the movie's folder, at most maxBytes long;
+  // none, with a warning, when it cannot be read.
+  std::optional<std::vector<uint8_t>> readLoadable(std::string_view url, size_t maxBytes);
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 
@@ -312,6 +328,14 @@ private:
   double m_clockTime = 0;
   double m_zoneOffset = 0;
   uint32_t m_randomState = 0x2545F491u;
+  AssetImporter::Reader m_fileReader;
+  // Movies loaded into clips, kept while the movie plays: clips hold
+  // their characters and timelines. Bounded by kMaxLoadedMovies.
+  struct LoadedMovie {
+    std::shared_ptr<const MovieDefinition> definition;
+    std::unique_ptr<Character> character;
+  };
+  std::vector<LoadedMovie> m_loadedMovies;
 };
 
 }  // namespace engine::movie

@@ -27,6 +27,8 @@ public:
   const MovieClip* asMovieClip() const override { return this; }
 
   const TimelineDefinition& timeline() const { return *m_timeline; }
+  // A movie loaded into the clip brings its own timeline.
+  void setTimeline(const TimelineDefinition& timeline) { m_timeline = &timeline; }
   // From 0; -1 before the first frame has run.
   int currentFrame() const { return m_currentFrame; }
   int totalFrames() const { return m_timeline->frameCount(); }

@@ -140,13 +140,16 @@ void Player::finishLoading() {
       return readFile(path, maxBytes, error);
     };
     movie::AssetImporter importer(reader, m_path.substr(slash == std::string::npos ? 0 : slash + 1));
-    startMovie(importer.build(std::move(file)));
+    startMovie(importer.build(std::move(file)), reader);
   }
   if (!wantPlaying) m_movie->stop();
 }
 
-void Player::startMovie(std::shared_ptr<const movie::MovieDefinition> definition) {
+void Player::startMovie(std::shared_ptr<const movie::MovieDefinition> definition,
+                        movie::AssetImporter::Reader reader) {
   m_movie = std::make_unique<movie::Movie>(std::move(definition));
+  // Scripts load files from the movie's folder from the first frame on.
+  if (reader) m_movie->setFileReader(std::move(reader));
   m_movie->setLoop(m_loop);
   m_movie->setClock(m_timeOfDay + (m_timeRuns ? m_elapsed : 0), m_zoneOffset);
   // The first frame shows as soon as the movie is in.

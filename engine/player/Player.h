@@ -131,7 +131,8 @@ private:
   void reset();
   bool fail(std::string error);
   void finishLoading();
-  void startMovie(std::shared_ptr<const movie::MovieDefinition> definition);
+  void startMovie(std::shared_ptr<const movie::MovieDefinition> definition,
+                  movie::AssetImporter::Reader reader = {});
   std::optional<std::vector<uint8_t>> readFile(const std::string& utf8Path, size_t maxBytes,
                                                std::string& error) const;
 

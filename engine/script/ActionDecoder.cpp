@@ -139,9 +139,12 @@ bool ActionDecoder::decodePayload(Action& out) {
       in.setField("flags");
       uint8_t flags = in.u8();
       GetUrl2Data d;
-      d.sendVarsMethod = flags >> 6;
-      d.loadTarget = (flags & 0x02) != 0;
-      d.loadVariables = (flags & 0x01) != 0;
+      // Flash's compilers put the method in the low bits and the two
+      // flags in the high ones (loadVariables 0x80, a sprite target 0x40):
+      // loadVariablesNum writes 0x80 and clip.loadVariables 0xC0.
+      d.sendVarsMethod = flags & 0x03;
+      d.loadTarget = (flags & 0x40) != 0;
+      d.loadVariables = (flags & 0x80) != 0;
       out.data = d;
       break;
     }

@@ -8,6 +8,7 @@
 #include "engine/script/Interpreter.h"
 #include "engine/script/NumberText.h"
 #include "engine/script/ScriptLimits.h"
+#include "engine/script/builtins/Loading.h"
 
 namespace engine::script {
 
@@ -133,6 +134,22 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       const auto& d = action.as<GetUrl2Data>();
       String target = popString(frame);
       String url = popString(frame);
+      if (d.loadVariables) {
+        // loadVariables and loadVariablesNum: the target is a clip's path.
+        ClipRef clip = target.view().empty() ? ClipRef{} : m.resolvePath(frame.target, target.view());
+        if (host.exists(clip)) builtins::loadVariables(m, clip, url.view());
+        return true;
+      }
+      if (d.loadTarget) {
+        // loadMovie and unloadMovie (an empty URL) into a clip.
+        ClipRef clip = target.view().empty() ? ClipRef{} : m.resolvePath(frame.target, target.view());
+        if (!host.exists(clip)) return true;
+        if (url.view().empty())
+          host.unloadMovie(clip);
+        else
+          builtins::loadMovie(m, Value(), clip, Value::string(url));
+        return true;
+      }
       host.getUrl(url.view(), target.view(), d.sendVarsMethod);
       return true;
     }

@@ -32,6 +32,21 @@ public:
   // nothing when the host cannot or will not read it. The machine hands
   // the text to the script on a later frame.
   virtual std::optional<std::string> loadText(std::string_view /*url*/) { return std::nullopt; }
+  // The variables loadVariables asked for have landed on a clip: its data
+  // event runs.
+  virtual void variablesLoaded(ClipRef /*clip*/) {}
+  // Replaces what a clip plays with the movie a URL names, read as
+  // loadText reads files: the clip keeps its place and properties, loses
+  // its children and variables, and plays the movie from its first frame
+  // on the next frame. The movie's size in bytes, or nothing (and no
+  // change) when it cannot be read or is not a movie.
+  virtual std::optional<size_t> loadMovie(ClipRef /*clip*/, std::string_view /*url*/) { return std::nullopt; }
+  // Empties a clip as a load replaces its content, leaving nothing in
+  // its place.
+  virtual void unloadMovie(ClipRef /*clip*/) {}
+  // Whether a URL names a file loadMovie could read (a load that cannot
+  // be made is told at once).
+  virtual bool canLoad(std::string_view /*url*/) { return false; }
   virtual void stopSounds() {}
   // Milliseconds since the movie started, for GetTime.
   virtual double elapsedMilliseconds() { return 0; }

@@ -48,6 +48,8 @@ void installContextMenu(engine::script::Machine& m);
 void installTextFormat(engine::script::Machine& m);
 // TextField, and MovieClip.createTextField.
 void installTextField(engine::script::Machine& m);
+void installLoadVars(engine::script::Machine& m);
+void installMovieClipLoader(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -82,6 +84,8 @@ inline void installAll(engine::script::Machine& m) {
   installContextMenu(m);
   installTextFormat(m);
   installTextField(m);
+  installLoadVars(m);
+  installMovieClipLoader(m);
   installAsNative(m);
 }
 

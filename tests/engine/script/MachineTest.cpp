@@ -191,7 +191,7 @@ TEST(Machine, GetUrlIsHandedToTheHost) {
   ScriptRun run;
   run.exec(ActionBuilder()
                .getUrl("http://example.invalid/", "_blank")
-               .pushString("page.html").pushString("_self").record(0x9A, {0x40})
+               .pushString("page.html").pushString("_self").record(0x9A, {0x01})
                .end()
                .bytes());
   EXPECT_EQ(joined(run.host.log), "url http://example.invalid/ _blank 0\nurl page.html _self 1\n");

@@ -1,0 +1,200 @@
+// MovieClipLoader: loads into clips, told to listeners as events.
+#include <cmath>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/script/Function.h"
+#include "engine/script/Machine.h"
+#include "engine/script/builtins/Install.h"
+#include "engine/script/builtins/Loading.h"
+
+namespace engine::script::builtins {
+
+namespace {
+
+Value noop(NativeCall&) { return Value(); }
+
+// A loader is an event source that listens to itself, so handlers set on
+// the loader run as well as those of added listeners.
+Value construct(NativeCall& c) {
+  Machine& m = c.machine;
+  if (!c.thisValue.isObject()) return Value();
+  Value broadcaster = m.get(m.global(), "AsBroadcaster");
+  Value self[] = {c.thisValue};
+  m.callMethod(broadcaster, m.intern("initialize"), self);
+  if (m.unwinding()) return Value();
+  m.callMethod(c.thisValue, m.intern("addListener"), self);
+  return Value();
+}
+
+// The clip a target names: a clip, a path, or a level number.
+ClipRef targetClip(Machine& m, const Value& target) {
+  if (target.isObject()) return m.clipOf(target);
+  if (target.isNumber()) {
+    double level = target.asNumber();
+    if (!std::isfinite(level) || level < 0) return {};
+    return m.resolvePath(m.host().mainClip(), "_level" + std::to_string(int(level)));
+  }
+  std::string path = m.toStdString(target);
+  if (m.unwinding() || path.empty()) return {};
+  return m.resolvePath(m.host().mainClip(), path);
+}
+
+void broadcast(Machine& m, const Value& loader, std::string_view event, std::span<const Value> rest) {
+  if (!loader.isObject()) return;
+  std::vector<Value> args{m.makeString(std::string(event))};
+  args.insert(args.end(), rest.begin(), rest.end());
+  m.callMethod(loader, m.intern("broadcastMessage"), args);
+}
+
+// A load runs by frames, through a timer that fires after each frame's
+// actions. The frame after the request, the file is read and the
+// listeners hear onLoadStart, onLoadProgress and onLoadComplete, or
+// onLoadError(target, "URLNotFound") when it cannot be loaded; the frame
+// after that, once the movie's first frame has run, onLoadInit. The job
+// object (the callee's data) holds the loader, the target, the URL, the
+// step reached and the timer's id.
+Value loadStep(NativeCall& c) {
+  Machine& m = c.machine;
+  Value job = c.callee.data();
+  auto field = [&](const char* name) { return m.get(job, m.intern(name)); };
+  Value loader = field("loader");
+  Value target = field("target");
+  double step = m.toNumber(field("step"));
+  auto finish = [&] { m.removeTimer(int(m.toNumber(field("timer")))); };
+  ClipRef clip = m.clipOf(target);
+  if (!m.host().exists(clip)) {
+    finish();
+    return Value();
+  }
+  m.set(job, m.intern("step"), Value::number(step + 1));
+  Value url = field("url");
+  std::string_view where = url.isString() ? url.asString().view() : std::string_view();
+  if (step == 0) {
+    // A file that is not there is told after the frame of the request.
+    if (m.host().canLoad(where)) return Value();
+    finish();
+    Value rest[] = {target, m.makeString("URLNotFound")};
+    broadcast(m, loader, "onLoadError", rest);
+    return Value();
+  }
+  if (step >= 2) {
+    finish();
+    Value init[] = {target};
+    broadcast(m, loader, "onLoadInit", init);
+    return Value();
+  }
+  std::optional<size_t> size = m.host().loadMovie(clip, where);
+  if (!size) {
+    finish();
+    Value rest[] = {target, m.makeString("URLNotFound")};
+    broadcast(m, loader, "onLoadError", rest);
+    return Value();
+  }
+  Value bytes = Value::number(double(*size));
+  Value start[] = {target};
+  broadcast(m, loader, "onLoadStart", start);
+  if (m.unwinding()) return Value();
+  Value progress[] = {target, bytes, bytes};
+  broadcast(m, loader, "onLoadProgress", progress);
+  if (m.unwinding()) return Value();
+  Value complete[] = {target, Value::number(0)};
+  broadcast(m, loader, "onLoadComplete", complete);
+  return Value();
+}
+
+Value loadClip(NativeCall& c) {
+  Machine& m = c.machine;
+  if (c.count() < 2 || !c.thisValue.isObject()) return Value();
+  if (!c.arg(0).isString()) return Value::boolean(false);
+  Value url = c.arg(0);
+  ClipRef clip = targetClip(m, c.arg(1));
+  if (m.unwinding()) return Value();
+  if (!m.clipObject(clip)) return Value::boolean(false);
+  loadMovie(m, c.thisValue, clip, url);
+  return Value::boolean(true);
+}
+
+// unloadClip(target): the clip's content goes at once.
+Value unloadClip(NativeCall& c) {
+  Machine& m = c.machine;
+  if (c.count() == 0) return Value();
+  ClipRef clip = targetClip(m, c.arg(0));
+  if (m.unwinding() || !m.host().exists(clip)) return Value::boolean(false);
+  m.host().unloadMovie(clip);
+  return Value::boolean(true);
+}
+
+// clip.loadMovie(url): as a loader's load, with no one told.
+Value clipLoadMovie(NativeCall& c) {
+  Machine& m = c.machine;
+  ClipRef clip = m.clipOf(c.thisValue);
+  if (c.count() == 0 || !m.host().exists(clip)) return Value();
+  Value url = Value::string(m.toString(c.arg(0)));
+  if (m.unwinding()) return Value();
+  loadMovie(m, Value(), clip, url);
+  return Value();
+}
+
+Value clipUnloadMovie(NativeCall& c) {
+  ClipRef clip = c.machine.clipOf(c.thisValue);
+  if (c.machine.host().exists(clip)) c.machine.host().unloadMovie(clip);
+  return Value();
+}
+
+// { bytesLoaded, bytesTotal } of the clip a target names.
+Value getProgress(NativeCall& c) {
+  Machine& m = c.machine;
+  // An object that is no clip, null and undefined give nothing; a path or
+  // a level that names no clip gives no counts.
+  const Value& which = c.arg(0);
+  if (which.isUndefined() || which.isNull() || (which.isObject() && !m.clipOf(which))) return Value();
+  ClipRef clip = targetClip(m, which);
+  if (m.unwinding()) return Value();
+  Object* target = m.clipObject(clip);
+  Object* result = m.newObject();
+  if (!target) {
+    m.set(Value::object(result), m.intern("bytesLoaded"), Value());
+    m.set(Value::object(result), m.intern("bytesTotal"), Value());
+    return Value::object(result);
+  }
+  Value self = Value::object(target);
+  Value loaded = m.callMethod(self, m.intern("getBytesLoaded"), {});
+  if (m.unwinding()) return Value();
+  Value total = m.callMethod(self, m.intern("getBytesTotal"), {});
+  if (m.unwinding()) return Value();
+  m.set(Value::object(result), m.intern("bytesLoaded"), loaded);
+  m.set(Value::object(result), m.intern("bytesTotal"), total);
+  return Value::object(result);
+}
+
+}  // namespace
+
+void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) {
+  Object* target = m.clipObject(clip);
+  if (!target) return;
+  Value job = Value::object(m.newObject());
+  m.set(job, m.intern("loader"), loader);
+  m.set(job, m.intern("target"), Value::object(target));
+  m.set(job, m.intern("url"), url);
+  m.set(job, m.intern("step"), Value::number(0));
+  FunctionObject* step = m.newNative(loadStep);
+  step->data() = job;
+  int id = m.addTimer(Value::object(step), Value(), String(), {}, 0, false);
+  m.set(job, m.intern("timer"), Value::number(id));
+}
+
+void installMovieClipLoader(Machine& m) {
+  Object* proto = m.newObject();
+  m.defineClass("MovieClipLoader", noop, construct, proto);
+  m.defineMethod(proto, "loadClip", loadClip);
+  m.defineMethod(proto, "getProgress", getProgress);
+  m.defineMethod(proto, "unloadClip", unloadClip);
+  if (Object* clipProto = m.prototypes().movieClip) {
+    m.defineMethod(clipProto, "loadMovie", clipLoadMovie);
+    m.defineMethod(clipProto, "unloadMovie", clipUnloadMovie);
+  }
+}
+
+}  // namespace engine::script::builtins
