@@ -32,6 +32,7 @@ void installSystem(engine::script::Machine& m);
 void installColor(engine::script::Machine& m);
 void installButton(engine::script::Machine& m);
 void installXml(engine::script::Machine& m);  // XMLNode and XML
+void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData, SWF 8 on
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -58,6 +59,7 @@ inline void installAll(engine::script::Machine& m) {
   installColor(m);
   installButton(m);
   installXml(m);
+  installBitmapData(m);
   installAsNative(m);
 }
 

@@ -1,0 +1,808 @@
+// flash.display.BitmapData: a rectangle of pixels a movie makes and paints
+// through script. Movies from SWF 8 on have it.
+//
+// The methods read their geometry arguments (rectangles, points, colour
+// transforms) as plain objects by their fields, so they work with the
+// flash.geom classes and with anything shaped like them. A method called on
+// something that is not a bitmap, or on a disposed one, answers -1, as
+// Flash does; the size limits are Flash's for the movie's version.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/script/Machine.h"
+#include "engine/script/NumberText.h"
+#include "engine/script/builtins/BitmapDataObject.h"
+#include "engine/script/builtins/Install.h"
+#include "engine/script/builtins/PlayerObjects.h"
+
+namespace engine::script::builtins {
+
+namespace {
+
+constexpr int kRed = 1, kGreen = 2, kBlue = 4, kAlpha = 8;
+
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+BitmapDataObject* bitmapOf(const Value& value) {
+  Object* object = value.objectOrNull();
+  return object ? dynamic_cast<BitmapDataObject*>(object) : nullptr;
+}
+
+// The bitmap a method runs on: nullptr when `this` is none or disposed.
+BitmapDataObject* self(NativeCall& call) {
+  BitmapDataObject* bitmap = bitmapOf(call.thisValue);
+  return bitmap && !bitmap->disposed() ? bitmap : nullptr;
+}
+
+Value minusOne() { return Value::number(-1); }
+
+int toInt(Machine& m, const Value& value) { return toInt32(m.toNumber(value)); }
+
+double field(Machine& m, Object* object, std::string_view name) { return m.toNumber(m.get(object, name)); }
+
+bool readRect(Machine& m, const Value& value, Rect& out) {
+  Object* object = value.objectOrNull();
+  if (!object) return false;
+  out.x = toInt32(field(m, object, "x"));
+  out.y = toInt32(field(m, object, "y"));
+  out.width = toInt32(field(m, object, "width"));
+  out.height = toInt32(field(m, object, "height"));
+  return !m.unwinding();
+}
+
+bool readPoint(Machine& m, const Value& value, int& x, int& y) {
+  Object* object = value.objectOrNull();
+  if (!object) return false;
+  x = toInt32(field(m, object, "x"));
+  y = toInt32(field(m, object, "y"));
+  return !m.unwinding();
+}
+
+// A class of the flash package by path ("geom", "Rectangle"), if a movie
+// or the player has made it by now.
+Value flashClass(Machine& m, std::string_view package, std::string_view name) {
+  Value flash = m.get(m.global(), "flash");
+  Object* flashObject = flash.objectOrNull();
+  if (!flashObject) return Value();
+  Object* packageObject = m.get(flashObject, package).objectOrNull();
+  if (!packageObject) return Value();
+  return m.get(packageObject, name);
+}
+
+Value makeRect(Machine& m, const Rect& rect) {
+  Value args[] = {Value::number(rect.x), Value::number(rect.y), Value::number(rect.width),
+                  Value::number(rect.height)};
+  Value rectangle = flashClass(m, "geom", "Rectangle");
+  if (Object* constructor = rectangle.objectOrNull(); constructor && constructor->kind() == ObjectKind::Function) {
+    Value made = m.construct(rectangle, args);
+    if (made.isObject() || m.unwinding()) return made;
+  }
+  Object* object = m.newObject();
+  const char* names[] = {"x", "y", "width", "height"};
+  for (int i = 0; i < 4; ++i) m.set(object, names[i], args[i]);
+  return Value::object(object);
+}
+
+// Clips a copy of source's rect to dest at (dx, dy): what lies outside
+// either bitmap is dropped, moving the other side along with it.
+bool clipCopy(const BitmapDataObject& source, Rect& rect, int& dx, int& dy, const BitmapDataObject& dest) {
+  if (rect.x < 0) {
+    dx -= rect.x;
+    rect.width += rect.x;
+    rect.x = 0;
+  }
+  if (rect.y < 0) {
+    dy -= rect.y;
+    rect.height += rect.y;
+    rect.y = 0;
+  }
+  if (dx < 0) {
+    rect.x -= dx;
+    rect.width += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    rect.y -= dy;
+    rect.height += dy;
+    dy = 0;
+  }
+  rect.width = std::min({rect.width, source.width() - rect.x, dest.width() - dx});
+  rect.height = std::min({rect.height, source.height() - rect.y, dest.height() - dy});
+  return rect.width > 0 && rect.height > 0;
+}
+
+// A rectangle of the bitmap itself, clipped to it.
+bool clipTo(const BitmapDataObject& bitmap, Rect& rect) {
+  int x0 = std::max(rect.x, 0), y0 = std::max(rect.y, 0);
+  int x1 = int(std::min<int64_t>(int64_t(rect.x) + rect.width, bitmap.width()));
+  int y1 = int(std::min<int64_t>(int64_t(rect.y) + rect.height, bitmap.height()));
+  rect = {x0, y0, x1 - x0, y1 - y0};
+  return rect.width > 0 && rect.height > 0;
+}
+
+uint32_t channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
+
+uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+
+uint32_t clampByte(int64_t value) { return uint32_t(std::clamp<int64_t>(value, 0, 255)); }
+
+// Flash's sizes: up to 2880 pixels a side before SWF 10; from then on
+// 8191 a side and 16777215 pixels in all.
+bool validSize(int version, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  if (version < 10) return width <= 2880 && height <= 2880;
+  return width <= 8191 && height <= 8191 && int64_t(width) * height <= 16777215;
+}
+
+BitmapDataObject* makeBitmap(Machine& m, Object* proto, int width, int height, bool transparent) {
+  const size_t bytes = size_t(width) * size_t(height) * sizeof(uint32_t);
+  m.heap().charge(bytes);
+  if (m.heap().overBudget()) {
+    m.abort("script: a BitmapData would pass the heap's budget; script stopped");
+    return nullptr;
+  }
+  return m.heap().make<BitmapDataObject>(proto, width, height, transparent);
+}
+
+Value construct(NativeCall& call) {
+  Machine& m = call.machine;
+  // An invalid size makes no bitmap: new gives undefined.
+  if (call.count() < 2) return Value::null();
+  const int width = toInt(m, call.arg(0));
+  const int height = toInt(m, call.arg(1));
+  if (m.unwinding() || !validSize(m.version(), width, height)) return Value::null();
+  const bool transparent = call.count() < 3 || m.toBoolean(call.arg(2));
+  uint32_t fill = 0xFFFFFFFFu;
+  if (call.count() >= 4) fill = toUint32(m.toNumber(call.arg(3)));
+  if (m.unwinding()) return Value::null();
+  Object* proto = m.get(Value::object(&call.callee), m.names().prototype).objectOrNull();
+  BitmapDataObject* bitmap = makeBitmap(m, proto, width, height, transparent);
+  if (!bitmap) return Value::null();
+  std::fill(bitmap->pixels().begin(), bitmap->pixels().end(), bitmap->store(fill));
+  return Value::object(bitmap);
+}
+
+Value callAsFunction(NativeCall&) { return Value(); }
+
+Value getWidth(NativeCall& call) {
+  BitmapDataObject* b = self(call);
+  return b ? Value::number(b->width()) : minusOne();
+}
+
+Value getHeight(NativeCall& call) {
+  BitmapDataObject* b = self(call);
+  return b ? Value::number(b->height()) : minusOne();
+}
+
+Value getTransparent(NativeCall& call) {
+  BitmapDataObject* b = self(call);
+  return b ? Value::boolean(b->transparent()) : minusOne();
+}
+
+Value getRectangle(NativeCall& call) {
+  BitmapDataObject* b = self(call);
+  return b ? makeRect(call.machine, {0, 0, b->width(), b->height()}) : minusOne();
+}
+
+Value getPixel(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 2) return minusOne();
+  const int x = toInt(m, call.arg(0)), y = toInt(m, call.arg(1));
+  if (m.unwinding() || !b->contains(x, y)) return Value::number(0);
+  return Value::number(b->get(x, y) & 0xFFFFFF);
+}
+
+Value getPixel32(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 2) return minusOne();
+  const int x = toInt(m, call.arg(0)), y = toInt(m, call.arg(1));
+  if (m.unwinding() || !b->contains(x, y)) return Value::number(0);
+  return Value::number(int32_t(b->get(x, y)));
+}
+
+// setPixel changes the colour and keeps the pixel's alpha.
+Value setPixel(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 3) return minusOne();
+  const int x = toInt(m, call.arg(0)), y = toInt(m, call.arg(1));
+  const uint32_t rgb = toUint32(m.toNumber(call.arg(2))) & 0xFFFFFF;
+  if (m.unwinding() || !b->contains(x, y)) return Value();
+  b->put(x, y, (b->get(x, y) & 0xFF000000u) | rgb);
+  return Value();
+}
+
+Value setPixel32(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 3) return minusOne();
+  const int x = toInt(m, call.arg(0)), y = toInt(m, call.arg(1));
+  const uint32_t argb = toUint32(m.toNumber(call.arg(2)));
+  if (m.unwinding() || !b->contains(x, y)) return Value();
+  b->put(x, y, argb);
+  return Value();
+}
+
+Value fillRect(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 2) return minusOne();
+  Rect rect;
+  if (!readRect(m, call.arg(0), rect)) return minusOne();
+  const uint32_t color = toUint32(m.toNumber(call.arg(1)));
+  if (m.unwinding() || !clipTo(*b, rect)) return Value();
+  const uint32_t stored = b->store(color);
+  for (int y = rect.y; y < rect.y + rect.height; ++y)
+    std::fill_n(&b->at(rect.x, y), rect.width, stored);
+  return Value();
+}
+
+Value clone(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b) return minusOne();
+  BitmapDataObject* copy = makeBitmap(m, b->proto(), b->width(), b->height(), b->transparent());
+  if (!copy) return Value();
+  copy->pixels() = b->pixels();
+  return Value::object(copy);
+}
+
+Value dispose(NativeCall& call) {
+  if (BitmapDataObject* b = self(call)) b->dispose();
+  return Value();
+}
+
+// floodFill: the 4-connected region of pixels equal to the one at (x, y)
+// takes the colour.
+Value floodFill(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 3) return minusOne();
+  const int x0 = toInt(m, call.arg(0)), y0 = toInt(m, call.arg(1));
+  const uint32_t color = b->store(toUint32(m.toNumber(call.arg(2))));
+  if (m.unwinding() || !b->contains(x0, y0)) return Value();
+  const uint32_t target = b->at(x0, y0);
+  if (target == color) return Value();
+  std::vector<std::pair<int, int>> stack{{x0, y0}};
+  while (!stack.empty()) {
+    auto [x, y] = stack.back();
+    stack.pop_back();
+    if (!b->contains(x, y) || b->at(x, y) != target) continue;
+    b->at(x, y) = color;
+    stack.push_back({x + 1, y});
+    stack.push_back({x - 1, y});
+    stack.push_back({x, y + 1});
+    stack.push_back({x, y - 1});
+  }
+  return Value();
+}
+
+// Source over dest, both premultiplied.
+uint32_t blendOver(uint32_t src, uint32_t dst) {
+  const uint32_t sa = src >> 24;
+  if (sa == 0xFF) return src;
+  if (sa == 0) return dst;
+  const uint32_t inv = 255 - sa;
+  auto mix = [&](int shift) { return clampByte(channel(src, shift) + (channel(dst, shift) * inv + 127) / 255); };
+  return pack(mix(24), mix(16), mix(8), mix(0));
+}
+
+// copyPixels(source, sourceRect, destPoint, alphaBitmap, alphaPoint,
+// mergeAlpha): a straight copy, or with mergeAlpha (or an alpha bitmap,
+// whose alpha scales the source's) the source drawn over what is there.
+Value copyPixels(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 3) return minusOne();
+  BitmapDataObject* source = bitmapOf(call.arg(0));
+  Rect rect;
+  int dx = 0, dy = 0;
+  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
+    return minusOne();
+  BitmapDataObject* alpha = bitmapOf(call.arg(3));
+  if (alpha && alpha->disposed()) alpha = nullptr;
+  int ax = 0, ay = 0;
+  if (alpha) readPoint(m, call.arg(4), ax, ay);
+  const bool mergeAlpha = m.toBoolean(call.arg(5));
+  if (m.unwinding()) return Value();
+  const int sx = rect.x, sy = rect.y;
+  if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
+  // Alpha bitmap coordinates follow the source rectangle's clipping.
+  ax += rect.x - sx;
+  ay += rect.y - sy;
+  std::vector<uint32_t> row(size_t(rect.width));
+  for (int y = 0; y < rect.height; ++y) {
+    // Copied out first: source and dest may be the same bitmap.
+    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->at(rect.x + x, rect.y + y);
+    for (int x = 0; x < rect.width; ++x) {
+      uint32_t pixel = row[size_t(x)];
+      if (!source->transparent()) pixel |= 0xFF000000u;
+      if (alpha) {
+        const int px = ax + x, py = ay + y;
+        const uint32_t scale = alpha->contains(px, py) ? alpha->at(px, py) >> 24 : 0;
+        auto mul = [&](int shift) { return (channel(pixel, shift) * scale + 127) / 255; };
+        pixel = pack(mul(24), mul(16), mul(8), mul(0));
+      }
+      uint32_t& target = b->at(dx + x, dy + y);
+      if ((mergeAlpha || alpha) && b->transparent()) {
+        target = blendOver(pixel, target);
+      } else if (alpha || (mergeAlpha && !b->transparent())) {
+        target = blendOver(pixel, target) | 0xFF000000u;
+      } else {
+        target = b->transparent() ? pixel : (BitmapDataObject::unmultiply(pixel) | 0xFF000000u);
+      }
+    }
+  }
+  return Value();
+}
+
+int channelShift(int channelFlag) {
+  switch (channelFlag) {
+    case kRed: return 16;
+    case kGreen: return 8;
+    case kBlue: return 0;
+    case kAlpha: return 24;
+    default: return -1;
+  }
+}
+
+Value copyChannel(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 5) return minusOne();
+  BitmapDataObject* source = bitmapOf(call.arg(0));
+  Rect rect;
+  int dx = 0, dy = 0;
+  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
+    return minusOne();
+  const int from = channelShift(toInt(m, call.arg(3)));
+  const int to = channelShift(toInt(m, call.arg(4)));
+  if (m.unwinding() || from < 0 || to < 0) return Value();
+  if (to == 24 && !b->transparent()) return Value();
+  if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
+  std::vector<uint32_t> row(size_t(rect.width));
+  for (int y = 0; y < rect.height; ++y) {
+    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    for (int x = 0; x < rect.width; ++x) {
+      const uint32_t value = channel(row[size_t(x)], from);
+      uint32_t pixel = b->get(dx + x, dy + y);
+      pixel = (pixel & ~(0xFFu << to)) | (value << to);
+      b->put(dx + x, dy + y, pixel);
+    }
+  }
+  return Value();
+}
+
+// colorTransform(rect, transform): each channel times its multiplier plus
+// its offset, in Flash's 8.8 fixed point.
+Value colorTransform(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 2) return minusOne();
+  Rect rect;
+  Object* transform = call.arg(1).objectOrNull();
+  if (!readRect(m, call.arg(0), rect) || !transform) return minusOne();
+  static constexpr const char* kMult[4] = {"alphaMultiplier", "redMultiplier", "greenMultiplier", "blueMultiplier"};
+  static constexpr const char* kOffset[4] = {"alphaOffset", "redOffset", "greenOffset", "blueOffset"};
+  int64_t mult[4], add[4];
+  for (int i = 0; i < 4; ++i) {
+    mult[i] = toInt32(field(m, transform, kMult[i]) * 256);
+    add[i] = toInt32(field(m, transform, kOffset[i]));
+  }
+  if (m.unwinding() || !clipTo(*b, rect)) return Value();
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      const uint32_t pixel = b->get(x, y);
+      uint32_t out[4];
+      for (int i = 0; i < 4; ++i) {
+        const int shift = 24 - 8 * i;
+        out[i] = clampByte(((int64_t(channel(pixel, shift)) * mult[i]) >> 8) + add[i]);
+      }
+      b->put(x, y, pack(out[0], out[1], out[2], out[3]));
+    }
+  }
+  return Value();
+}
+
+// merge(source, rect, point, redMult, greenMult, blueMult, alphaMult): each
+// channel becomes (source * mult + dest * (256 - mult)) / 256.
+Value merge(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 7) return minusOne();
+  BitmapDataObject* source = bitmapOf(call.arg(0));
+  Rect rect;
+  int dx = 0, dy = 0;
+  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
+    return minusOne();
+  int64_t mult[4];  // a, r, g, b
+  mult[1] = toInt(m, call.arg(3));
+  mult[2] = toInt(m, call.arg(4));
+  mult[3] = toInt(m, call.arg(5));
+  mult[0] = toInt(m, call.arg(6));
+  if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return Value();
+  std::vector<uint32_t> row(size_t(rect.width));
+  for (int y = 0; y < rect.height; ++y) {
+    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    for (int x = 0; x < rect.width; ++x) {
+      const uint32_t src = row[size_t(x)], dst = b->get(dx + x, dy + y);
+      uint32_t out[4];
+      for (int i = 0; i < 4; ++i) {
+        const int shift = 24 - 8 * i;
+        out[i] = clampByte((int64_t(channel(src, shift)) * mult[i] + int64_t(channel(dst, shift)) * (256 - mult[i])) /
+                           256);
+      }
+      b->put(dx + x, dy + y, pack(out[0], out[1], out[2], out[3]));
+    }
+  }
+  return Value();
+}
+
+bool compareOp(std::string_view op, uint32_t a, uint32_t b, bool& result) {
+  if (op == "<") result = a < b;
+  else if (op == "<=") result = a <= b;
+  else if (op == ">") result = a > b;
+  else if (op == ">=") result = a >= b;
+  else if (op == "==") result = a == b;
+  else if (op == "!=") result = a != b;
+  else return false;
+  return true;
+}
+
+// threshold(source, rect, point, operation, threshold, color, mask,
+// copySource): the pixels whose masked value passes the test take color,
+// the others the source's (with copySource) or stay. Returns how many
+// passed.
+Value threshold(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 5) return minusOne();
+  BitmapDataObject* source = bitmapOf(call.arg(0));
+  Rect rect;
+  int dx = 0, dy = 0;
+  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
+    return minusOne();
+  const String op = m.toString(call.arg(3));
+  const uint32_t limit = toUint32(m.toNumber(call.arg(4)));
+  const uint32_t color = call.count() > 5 ? toUint32(m.toNumber(call.arg(5))) : 0;
+  const uint32_t mask = call.count() > 6 ? toUint32(m.toNumber(call.arg(6))) : 0xFFFFFFFFu;
+  const bool copySource = m.toBoolean(call.arg(7));
+  bool ignored;
+  if (m.unwinding() || !compareOp(op.view(), 0, 0, ignored)) return Value::number(0);
+  if (!clipCopy(*source, rect, dx, dy, *b)) return Value::number(0);
+  int count = 0;
+  std::vector<uint32_t> row(size_t(rect.width));
+  for (int y = 0; y < rect.height; ++y) {
+    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    for (int x = 0; x < rect.width; ++x) {
+      bool pass = false;
+      compareOp(op.view(), row[size_t(x)] & mask, limit & mask, pass);
+      if (pass) {
+        b->put(dx + x, dy + y, color);
+        ++count;
+      } else if (copySource) {
+        b->put(dx + x, dy + y, row[size_t(x)]);
+      }
+    }
+  }
+  return Value::number(count);
+}
+
+// compare(other): 0 when equal, a bitmap of the differences otherwise; a
+// negative code when they cannot be compared.
+Value compare(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b) return minusOne();
+  BitmapDataObject* other = bitmapOf(call.arg(0));
+  if (!other || other->disposed()) return Value::number(-2);
+  if (b->width() != other->width()) return Value::number(-3);
+  if (b->height() != other->height()) return Value::number(-4);
+  if (b->pixels() == other->pixels()) return Value::number(0);
+  BitmapDataObject* result = makeBitmap(m, b->proto(), b->width(), b->height(), true);
+  if (!result) return Value();
+  bool differ = false;
+  for (int y = 0; y < b->height(); ++y) {
+    for (int x = 0; x < b->width(); ++x) {
+      const uint32_t p = b->get(x, y), q = other->get(x, y);
+      uint32_t out = 0;
+      if ((p & 0xFFFFFF) != (q & 0xFFFFFF)) {
+        out = pack(0xFF, (channel(p, 16) - channel(q, 16)) & 0xFF, (channel(p, 8) - channel(q, 8)) & 0xFF,
+                   (channel(p, 0) - channel(q, 0)) & 0xFF);
+      } else if (p != q) {
+        out = pack((channel(p, 24) - channel(q, 24)) & 0xFF, 0xFF, 0xFF, 0xFF);
+      }
+      differ = differ || out != 0;
+      result->put(x, y, out);
+    }
+  }
+  if (!differ) return Value::number(0);
+  return Value::object(result);
+}
+
+bool isRectangle(Machine& m, Object* object) { return m.hasProperty(object, m.intern("width")); }
+
+// hitTest(firstPoint, firstAlphaThreshold, secondObject, secondPoint,
+// secondAlphaThreshold): whether this bitmap, placed at firstPoint, has a
+// pixel at least as opaque as the threshold under a point, in a
+// rectangle, or where another bitmap has one.
+Value hitTest(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 3) return minusOne();
+  int fx = 0, fy = 0;
+  if (!readPoint(m, call.arg(0), fx, fy)) return minusOne();
+  const uint32_t firstThreshold = toUint32(m.toNumber(call.arg(1))) & 0xFF;
+  Object* second = call.arg(2).objectOrNull();
+  if (m.unwinding() || !second) return minusOne();
+  auto opaque = [](const BitmapDataObject& bitmap, int x, int y, uint32_t limit) {
+    return bitmap.contains(x, y) && (bitmap.at(x, y) >> 24) >= limit;
+  };
+  if (BitmapDataObject* other = dynamic_cast<BitmapDataObject*>(second)) {
+    if (other->disposed()) return minusOne();
+    int sx = 0, sy = 0;
+    if (!readPoint(m, call.arg(3), sx, sy)) return minusOne();
+    const uint32_t secondThreshold = call.count() > 4 ? toUint32(m.toNumber(call.arg(4))) & 0xFF : 1;
+    if (m.unwinding()) return Value();
+    const int x0 = std::max(fx, sx), y0 = std::max(fy, sy);
+    const int x1 = std::min(fx + b->width(), sx + other->width());
+    const int y1 = std::min(fy + b->height(), sy + other->height());
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (opaque(*b, x - fx, y - fy, firstThreshold) && opaque(*other, x - sx, y - sy, secondThreshold))
+          return Value::boolean(true);
+    return Value::boolean(false);
+  }
+  if (isRectangle(m, second)) {
+    Rect rect;
+    if (!readRect(m, call.arg(2), rect)) return Value();
+    rect.x -= fx;
+    rect.y -= fy;
+    if (!clipTo(*b, rect)) return Value::boolean(false);
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+      for (int x = rect.x; x < rect.x + rect.width; ++x)
+        if (opaque(*b, x, y, firstThreshold)) return Value::boolean(true);
+    return Value::boolean(false);
+  }
+  int px = 0, py = 0;
+  if (!readPoint(m, call.arg(2), px, py)) return Value();
+  return Value::boolean(opaque(*b, px - fx, py - fy, firstThreshold));
+}
+
+// getColorBoundsRect(mask, color, findColor): the smallest rectangle
+// holding every pixel whose masked colour is (or, with findColor false, is
+// not) color.
+Value getColorBoundsRect(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 2) return minusOne();
+  const uint32_t mask = toUint32(m.toNumber(call.arg(0)));
+  const uint32_t color = toUint32(m.toNumber(call.arg(1)));
+  const bool find = call.count() < 3 || m.toBoolean(call.arg(2));
+  if (m.unwinding()) return Value();
+  int x0 = b->width(), y0 = b->height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < b->height(); ++y) {
+    for (int x = 0; x < b->width(); ++x) {
+      if (((b->get(x, y) & mask) == color) != find) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return makeRect(m, {});
+  return makeRect(m, {x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+}
+
+// scroll(dx, dy): the picture moves; what it uncovers keeps its pixels.
+Value scroll(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 2) return minusOne();
+  const int dx = toInt(m, call.arg(0)), dy = toInt(m, call.arg(1));
+  if (m.unwinding()) return Value();
+  const int w = b->width(), h = b->height();
+  if (std::abs(int64_t(dx)) >= w || std::abs(int64_t(dy)) >= h) return Value();
+  std::vector<uint32_t> before = b->pixels();
+  for (int y = std::max(0, dy); y < std::min(h, h + dy); ++y)
+    for (int x = std::max(0, dx); x < std::min(w, w + dx); ++x)
+      b->at(x, y) = before[size_t(y - dy) * size_t(w) + size_t(x - dx)];
+  return Value();
+}
+
+// paletteMap(source, rect, point, red, green, blue, alpha): each channel
+// looks its value up in an array of colours (the channel is kept where
+// no array is given), and the four results are added.
+Value paletteMap(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 3) return minusOne();
+  BitmapDataObject* source = bitmapOf(call.arg(0));
+  Rect rect;
+  int dx = 0, dy = 0;
+  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
+    return minusOne();
+  // Tables in the order r, g, b, a.
+  std::array<std::array<uint32_t, 256>, 4> tables;
+  const int shifts[4] = {16, 8, 0, 24};
+  for (int t = 0; t < 4; ++t) {
+    Object* array = call.arg(3 + size_t(t)).objectOrNull();
+    for (uint32_t i = 0; i < 256; ++i) {
+      if (array) {
+        tables[size_t(t)][i] = toUint32(m.toNumber(m.get(Value::object(array), m.intern(std::to_string(i)))));
+        if (m.unwinding()) return Value();
+      } else {
+        tables[size_t(t)][i] = i << shifts[t];
+      }
+    }
+  }
+  if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
+  std::vector<uint32_t> row(size_t(rect.width));
+  for (int y = 0; y < rect.height; ++y) {
+    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    for (int x = 0; x < rect.width; ++x) {
+      uint32_t sum = 0;
+      for (int t = 0; t < 4; ++t) sum += tables[size_t(t)][channel(row[size_t(x)], shifts[t])];
+      b->put(dx + x, dy + y, sum);
+    }
+  }
+  return Value();
+}
+
+// Flash's random numbers for noise: the minimal standard generator
+// (x' = 16807 x mod 2^31 - 1). A seed of zero or below starts from 1 - seed.
+class ParkMiller {
+public:
+  explicit ParkMiller(int64_t seed) {
+    seed %= kModulus;
+    m_state = seed <= 0 ? 1 - seed : seed;
+  }
+  uint32_t next() {
+    m_state = (m_state * 16807) % kModulus;
+    return uint32_t(m_state);
+  }
+
+private:
+  static constexpr int64_t kModulus = 2147483647;
+  int64_t m_state;
+};
+
+// noise(seed, low, high, channels, grayScale): every pixel's chosen
+// channels (one value for all three in gray) take random values from low
+// to high; the others are 0, alpha 255.
+Value noise(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b || call.count() < 1) return minusOne();
+  const int seed = toInt(m, call.arg(0));
+  const int low = call.count() > 1 ? toInt(m, call.arg(1)) & 0xFF : 0;
+  const int high = call.count() > 2 ? toInt(m, call.arg(2)) & 0xFF : 255;
+  const int channels = call.count() > 3 ? toInt(m, call.arg(3)) : kRed | kGreen | kBlue;
+  const bool gray = m.toBoolean(call.arg(4));
+  if (m.unwinding()) return Value();
+  ParkMiller random(seed);
+  const int range = high - low + 1;
+  auto value = [&]() -> uint32_t {
+    const uint32_t r = random.next() & 0xFF;
+    return range > 0 ? uint32_t(low) + r % uint32_t(range) : uint32_t(low);
+  };
+  for (int y = 0; y < b->height(); ++y) {
+    for (int x = 0; x < b->width(); ++x) {
+      uint32_t red = 0, green = 0, blue = 0, alpha = 255;
+      if (gray) {
+        red = green = blue = value();
+      } else {
+        if (channels & kRed) red = value();
+        if (channels & kGreen) green = value();
+        if (channels & kBlue) blue = value();
+      }
+      if (channels & kAlpha) alpha = value();
+      b->put(x, y, pack(alpha, red, green, blue));
+    }
+  }
+  return Value();
+}
+
+// What the engine cannot do yet: reported once, the call does nothing.
+Value lacking(NativeCall& call, std::string_view name) {
+  call.machine.lacks(ScriptHost::Missing::Method, name);
+  return self(call) ? Value() : minusOne();
+}
+
+Value draw(NativeCall& call) { return lacking(call, "BitmapData.draw"); }
+Value applyFilter(NativeCall& call) { return lacking(call, "BitmapData.applyFilter"); }
+Value perlinNoise(NativeCall& call) { return lacking(call, "BitmapData.perlinNoise"); }
+Value pixelDissolve(NativeCall& call) { return lacking(call, "BitmapData.pixelDissolve"); }
+
+// generateFilterRect(rect, filter): the area a filter would cover; without
+// filters that grow it, the rectangle itself.
+Value generateFilterRect(NativeCall& call) {
+  Machine& m = call.machine;
+  BitmapDataObject* b = self(call);
+  if (!b) return minusOne();
+  Rect rect;
+  if (!readRect(m, call.arg(0), rect)) return minusOne();
+  return makeRect(m, rect);
+}
+
+Value loadBitmap(NativeCall& call) {
+  call.machine.lacks(ScriptHost::Missing::Method, "BitmapData.loadBitmap");
+  return Value();
+}
+
+// The flash.<name> package object, shared with the other classes of the
+// flash package: made when it is not there yet.
+Object* flashPackage(Machine& m, std::string_view name) {
+  Object* flash = m.get(m.global(), "flash").objectOrNull();
+  if (!flash) {
+    flash = m.newObject();
+    m.defineValue(m.global(), "flash", Value::object(flash), PropertyFlag::DontEnum);
+  }
+  Object* package = m.get(flash, name).objectOrNull();
+  if (!package) {
+    package = m.newObject();
+    m.defineValue(flash, name, Value::object(package), PropertyFlag::DontEnum);
+  }
+  return package;
+}
+
+}  // namespace
+
+void installBitmapData(Machine& m) {
+  if (m.version() < 8) return;
+  Object* display = flashPackage(m, "display");
+  FunctionObject* constructor = m.newNative(callAsFunction, construct);
+  Object* proto = m.makePrototype(constructor);
+  m.defineValue(display, "BitmapData", Value::object(constructor), PropertyFlag::DontEnum);
+  defineAccessor(m, proto, "width", getWidth, nullptr);
+  defineAccessor(m, proto, "height", getHeight, nullptr);
+  defineAccessor(m, proto, "transparent", getTransparent, nullptr);
+  defineAccessor(m, proto, "rectangle", getRectangle, nullptr);
+  struct Method {
+    const char* name;
+    NativeFunction fn;
+  };
+  const Method methods[] = {
+      {"getPixel", getPixel},
+      {"getPixel32", getPixel32},
+      {"setPixel", setPixel},
+      {"setPixel32", setPixel32},
+      {"fillRect", fillRect},
+      {"clone", clone},
+      {"dispose", dispose},
+      {"floodFill", floodFill},
+      {"copyPixels", copyPixels},
+      {"copyChannel", copyChannel},
+      {"colorTransform", colorTransform},
+      {"merge", merge},
+      {"threshold", threshold},
+      {"compare", compare},
+      {"hitTest", hitTest},
+      {"getColorBoundsRect", getColorBoundsRect},
+      {"scroll", scroll},
+      {"paletteMap", paletteMap},
+      {"draw", draw},
+      {"applyFilter", applyFilter},
+      {"generateFilterRect", generateFilterRect},
+      {"noise", noise},
+      {"perlinNoise", perlinNoise},
+      {"pixelDissolve", pixelDissolve},
+  };
+  for (const Method& method : methods) m.defineMethod(proto, method.name, method.fn);
+  m.defineMethod(constructor, "loadBitmap", loadBitmap);
+  m.defineValue(constructor, "RED_CHANNEL", Value::number(kRed));
+  m.defineValue(constructor, "GREEN_CHANNEL", Value::number(kGreen));
+  m.defineValue(constructor, "BLUE_CHANNEL", Value::number(kBlue));
+  m.defineValue(constructor, "ALPHA_CHANNEL", Value::number(kAlpha));
+}
+
+}  // namespace engine::script::builtins
