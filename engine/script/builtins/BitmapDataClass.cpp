@@ -502,7 +502,7 @@ Value threshold(NativeCall& call) {
 Value compare(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
-  if (!b) return minusOne();
+  if (!b || call.count() < 1) return minusOne();
   BitmapDataObject* other = bitmapOf(call.arg(0));
   if (!other || other->disposed()) return Value::number(-2);
   if (b->width() != other->width()) return Value::number(-3);
@@ -739,19 +739,15 @@ Value loadBitmap(NativeCall& call) {
   return Value();
 }
 
-// The flash.<name> package object, shared with the other classes of the
-// flash package: made when it is not there yet.
-Object* flashPackage(Machine& m, std::string_view name) {
-  Object* flash = m.get(m.global(), "flash").objectOrNull();
-  if (!flash) {
-    flash = m.newObject();
-    m.defineValue(m.global(), "flash", Value::object(flash), PropertyFlag::DontEnum);
-  }
-  Object* package = m.get(flash, name).objectOrNull();
-  if (!package) {
-    package = m.newObject();
-    m.defineValue(flash, name, Value::object(package), PropertyFlag::DontEnum);
-  }
+// A package object inside parent (flash, flash.display), shared with the
+// other classes of the flash package: made when it is not there yet. The
+// flash object is shown from SWF 8 on.
+Object* packageIn(Machine& m, Object* parent, std::string_view name, uint16_t flags) {
+  String atom = m.intern(name);
+  if (Property* property = parent->own(m.keyOf(atom)))
+    if (Object* existing = property->value.objectOrNull()) return existing;
+  Object* package = m.newObject();
+  m.defineValue(parent, atom, Value::object(package), flags);
   return package;
 }
 
@@ -759,14 +755,15 @@ Object* flashPackage(Machine& m, std::string_view name) {
 
 void installBitmapData(Machine& m) {
   if (m.version() < 8) return;
-  Object* display = flashPackage(m, "display");
+  Object* flash = packageIn(m, m.global(), "flash", PropertyFlag::DontEnum | PropertyFlag::Version8);
+  Object* display = packageIn(m, flash, "display", PropertyFlag::DontEnum);
   FunctionObject* constructor = m.newNative(callAsFunction, construct);
   Object* proto = m.makePrototype(constructor);
   m.defineValue(display, "BitmapData", Value::object(constructor), PropertyFlag::DontEnum);
-  defineAccessor(m, proto, "width", getWidth, nullptr);
-  defineAccessor(m, proto, "height", getHeight, nullptr);
-  defineAccessor(m, proto, "transparent", getTransparent, nullptr);
-  defineAccessor(m, proto, "rectangle", getRectangle, nullptr);
+  defineAccessor(m, proto, "width", getWidth, nullptr, PropertyFlag::DontDelete);
+  defineAccessor(m, proto, "height", getHeight, nullptr, PropertyFlag::DontDelete);
+  defineAccessor(m, proto, "transparent", getTransparent, nullptr, PropertyFlag::DontDelete);
+  defineAccessor(m, proto, "rectangle", getRectangle, nullptr, PropertyFlag::DontDelete);
   struct Method {
     const char* name;
     NativeFunction fn;

@@ -44,7 +44,8 @@ public:
   // What writing argb leaves in the storage: opaque bitmaps drop alpha.
   uint32_t store(uint32_t argb) const { return m_transparent ? premultiply(argb) : (argb | 0xFF000000u); }
 
-  // Each colour channel times alpha / 255, rounded; back again, truncated.
+  // Each colour channel times alpha / 255, rounded; back again through
+  // Flash's reciprocal of alpha.
   static uint32_t premultiply(uint32_t argb) {
     const uint32_t a = argb >> 24;
     if (a == 0xFF) return argb;
@@ -57,8 +58,11 @@ public:
     const uint32_t a = argb >> 24;
     if (a == 0xFF) return argb;
     if (a == 0) return 0;
-    auto channel = [a](uint32_t c) {
-      const uint32_t v = c * 255 / a;
+    // Flash divides through a table of 8.8 reciprocals, rounding just
+    // short of a half.
+    const uint32_t reciprocal = 0xFF00 / a;
+    auto channel = [reciprocal](uint32_t c) {
+      const uint32_t v = (c * reciprocal + 0x7F) >> 8;
       return v > 255 ? 255u : v;
     };
     return (a << 24) | (channel((argb >> 16) & 0xFF) << 16) | (channel((argb >> 8) & 0xFF) << 8) |
