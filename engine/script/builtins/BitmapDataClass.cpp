@@ -796,10 +796,10 @@ void installBitmapData(Machine& m) {
   };
   for (const Method& method : methods) m.defineMethod(proto, method.name, method.fn);
   m.defineMethod(constructor, "loadBitmap", loadBitmap);
-  m.defineValue(constructor, "RED_CHANNEL", Value::number(kRed));
-  m.defineValue(constructor, "GREEN_CHANNEL", Value::number(kGreen));
-  m.defineValue(constructor, "BLUE_CHANNEL", Value::number(kBlue));
-  m.defineValue(constructor, "ALPHA_CHANNEL", Value::number(kAlpha));
+  m.defineValue(constructor, "RED_CHANNEL", Value::number(kRed), 0);
+  m.defineValue(constructor, "GREEN_CHANNEL", Value::number(kGreen), 0);
+  m.defineValue(constructor, "BLUE_CHANNEL", Value::number(kBlue), 0);
+  m.defineValue(constructor, "ALPHA_CHANNEL", Value::number(kAlpha), 0);
 }
 
 }  // namespace engine::script::builtins
