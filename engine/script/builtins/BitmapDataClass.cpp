@@ -579,8 +579,10 @@ Value hitTest(NativeCall& call) {
 }
 
 // getColorBoundsRect(mask, color, findColor): the smallest rectangle
-// holding every pixel whose masked colour is (or, with findColor false, is
-// not) color.
+// holding every pixel that matches color under mask (or, with findColor
+// false, every one that does not). Flash matches a transparent bitmap's
+// stored (premultiplied) pixels against the masked colour, and an opaque
+// one's colour under the mask against the colour's own, alpha aside.
 Value getColorBoundsRect(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
@@ -589,10 +591,13 @@ Value getColorBoundsRect(NativeCall& call) {
   const uint32_t color = toUint32(m.toNumber(call.arg(1)));
   const bool find = call.count() < 3 || m.toBoolean(call.arg(2));
   if (m.unwinding()) return Value();
+  const bool transparent = b->transparent();
+  const uint32_t pixelMask = transparent ? mask : mask & 0xFFFFFF;
+  const uint32_t target = transparent ? color & mask : color & 0xFFFFFF;
   int x0 = b->width(), y0 = b->height(), x1 = -1, y1 = -1;
   for (int y = 0; y < b->height(); ++y) {
     for (int x = 0; x < b->width(); ++x) {
-      if (((b->get(x, y) & mask) == color) != find) continue;
+      if (((b->at(x, y) & pixelMask) == target) != find) continue;
       x0 = std::min(x0, x);
       x1 = std::max(x1, x);
       y0 = std::min(y0, y);
