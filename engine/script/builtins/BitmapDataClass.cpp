@@ -127,6 +127,16 @@ bool clipTo(const BitmapDataObject& bitmap, Rect& rect) {
   return rect.width > 0 && rect.height > 0;
 }
 
+// The pixels of a clipped source rectangle, row by row, read before the
+// destination is written (source and destination may be one bitmap).
+std::vector<uint32_t> readRegion(const BitmapDataObject& source, const Rect& rect, bool straight) {
+  std::vector<uint32_t> region;
+  region.reserve(size_t(rect.width) * size_t(rect.height));
+  for (int y = rect.y; y < rect.y + rect.height; ++y)
+    for (int x = rect.x; x < rect.x + rect.width; ++x) region.push_back(straight ? source.get(x, y) : source.at(x, y));
+  return region;
+}
+
 uint32_t channel(uint32_t argb, int shift) { return (argb >> shift) & 0xFF; }
 
 uint32_t pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
@@ -319,10 +329,9 @@ Value copyPixels(NativeCall& call) {
   // Alpha bitmap coordinates follow the source rectangle's clipping.
   ax += rect.x - sx;
   ay += rect.y - sy;
-  std::vector<uint32_t> row(size_t(rect.width));
+  const std::vector<uint32_t> region = readRegion(*source, rect, false);
   for (int y = 0; y < rect.height; ++y) {
-    // Copied out first: source and dest may be the same bitmap.
-    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->at(rect.x + x, rect.y + y);
+    const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
       uint32_t pixel = row[size_t(x)];
       if (!source->transparent()) pixel |= 0xFF000000u;
@@ -369,9 +378,9 @@ Value copyChannel(NativeCall& call) {
   if (m.unwinding() || from < 0 || to < 0) return Value();
   if (to == 24 && !b->transparent()) return Value();
   if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
-  std::vector<uint32_t> row(size_t(rect.width));
+  const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
-    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
       const uint32_t value = channel(row[size_t(x)], from);
       uint32_t pixel = b->get(dx + x, dy + y);
@@ -430,9 +439,9 @@ Value merge(NativeCall& call) {
   mult[3] = toInt(m, call.arg(5));
   mult[0] = toInt(m, call.arg(6));
   if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return Value();
-  std::vector<uint32_t> row(size_t(rect.width));
+  const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
-    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
       const uint32_t src = row[size_t(x)], dst = b->get(dx + x, dy + y);
       uint32_t out[4];
@@ -480,9 +489,9 @@ Value threshold(NativeCall& call) {
   if (m.unwinding() || !compareOp(op.view(), 0, 0, ignored)) return Value::number(0);
   if (!clipCopy(*source, rect, dx, dy, *b)) return Value::number(0);
   int count = 0;
-  std::vector<uint32_t> row(size_t(rect.width));
+  const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
-    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
       bool pass = false;
       compareOp(op.view(), row[size_t(x)] & mask, limit & mask, pass);
@@ -651,9 +660,9 @@ Value paletteMap(NativeCall& call) {
     }
   }
   if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
-  std::vector<uint32_t> row(size_t(rect.width));
+  const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
-    for (int x = 0; x < rect.width; ++x) row[size_t(x)] = source->get(rect.x + x, rect.y + y);
+    const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
       uint32_t sum = 0;
       for (int t = 0; t < 4; ++t) sum += tables[size_t(t)][channel(row[size_t(x)], shifts[t])];
