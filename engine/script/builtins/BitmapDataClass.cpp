@@ -692,21 +692,22 @@ private:
 
 // noise(seed, low, high, channels, grayScale): every pixel's chosen
 // channels (one value for all three in gray) take random values from low
-// to high; the others are 0, alpha 255.
+// to high (the generator's value modulo the range); the others are 0,
+// alpha 255. It answers 0.
 Value noise(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
   if (!b || call.count() < 1) return minusOne();
   const int seed = toInt(m, call.arg(0));
-  const int low = call.count() > 1 ? toInt(m, call.arg(1)) & 0xFF : 0;
-  const int high = call.count() > 2 ? toInt(m, call.arg(2)) & 0xFF : 255;
+  const int low = call.count() > 1 ? std::clamp(toInt(m, call.arg(1)), 0, 255) : 0;
+  const int high = call.count() > 2 ? std::clamp(toInt(m, call.arg(2)), 0, 255) : 255;
   const int channels = call.count() > 3 ? toInt(m, call.arg(3)) : kRed | kGreen | kBlue;
   const bool gray = m.toBoolean(call.arg(4));
   if (m.unwinding()) return Value();
   ParkMiller random(seed);
   const int range = high - low + 1;
   auto value = [&]() -> uint32_t {
-    const uint32_t r = random.next() & 0xFF;
+    const uint32_t r = random.next();
     return range > 0 ? uint32_t(low) + r % uint32_t(range) : uint32_t(low);
   };
   for (int y = 0; y < b->height(); ++y) {
@@ -719,11 +720,11 @@ Value noise(NativeCall& call) {
         if (channels & kGreen) green = value();
         if (channels & kBlue) blue = value();
       }
-      if (channels & kAlpha) alpha = value();
+      if ((channels & kAlpha) && b->transparent()) alpha = value();
       b->put(x, y, pack(alpha, red, green, blue));
     }
   }
-  return Value();
+  return Value::number(0);
 }
 
 // What the engine cannot do yet: reported once, the call does nothing.
