@@ -538,53 +538,67 @@ Value compare(NativeCall& call) {
   return Value::object(result);
 }
 
-bool isRectangle(Machine& m, Object* object) { return m.hasProperty(object, m.intern("width")); }
+bool hasXY(Machine& m, Object* object) {
+  return object && m.hasProperty(object, m.intern("x")) && m.hasProperty(object, m.intern("y"));
+}
+
+bool isRectangle(Machine& m, Object* object) {
+  return m.hasProperty(object, m.intern("width")) || m.hasProperty(object, m.intern("height"));
+}
 
 // hitTest(firstPoint, firstAlphaThreshold, secondObject, secondPoint,
 // secondAlphaThreshold): whether this bitmap, placed at firstPoint, has a
 // pixel at least as opaque as the threshold under a point, in a
-// rectangle, or where another bitmap has one.
+// rectangle, or where another bitmap has one. Arguments it cannot use
+// give -2 (first point), -3 (second object) or -4 (second point).
 Value hitTest(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
   if (!b || call.count() < 3) return minusOne();
+  Object* first = call.arg(0).objectOrNull();
+  if (!hasXY(m, first)) return Value::number(-2);
   int fx = 0, fy = 0;
-  if (!readPoint(m, call.arg(0), fx, fy)) return minusOne();
-  const uint32_t firstThreshold = toUint32(m.toNumber(call.arg(1))) & 0xFF;
+  if (!readPoint(m, call.arg(0), fx, fy)) return Value();
+  // Thresholds compare as signed numbers: one below zero passes anything.
+  const int64_t firstThreshold = toInt(m, call.arg(1));
   Object* second = call.arg(2).objectOrNull();
-  if (m.unwinding() || !second) return minusOne();
-  auto opaque = [](const BitmapDataObject& bitmap, int x, int y, uint32_t limit) {
-    return bitmap.contains(x, y) && (bitmap.at(x, y) >> 24) >= limit;
+  if (m.unwinding() || !second) return Value::number(-3);
+  auto opaque = [](const BitmapDataObject& bitmap, int x, int y, int64_t limit) {
+    return bitmap.contains(x, y) && int64_t(bitmap.at(x, y) >> 24) >= limit;
   };
   if (BitmapDataObject* other = dynamic_cast<BitmapDataObject*>(second)) {
-    if (other->disposed()) return minusOne();
+    if (other->disposed()) return Value::number(-3);
     int sx = 0, sy = 0;
-    if (!readPoint(m, call.arg(3), sx, sy)) return minusOne();
-    const uint32_t secondThreshold = call.count() > 4 ? toUint32(m.toNumber(call.arg(4))) & 0xFF : 1;
+    if (call.count() > 3) {
+      if (!hasXY(m, call.arg(3).objectOrNull())) return Value::number(-4);
+      if (!readPoint(m, call.arg(3), sx, sy)) return Value();
+    }
+    const int64_t secondThreshold = call.count() > 4 ? toInt(m, call.arg(4)) : 1;
     if (m.unwinding()) return Value();
     const int x0 = std::max(fx, sx), y0 = std::max(fy, sy);
-    const int x1 = std::min(fx + b->width(), sx + other->width());
-    const int y1 = std::min(fy + b->height(), sy + other->height());
+    const int x1 = int(std::min(int64_t(fx) + b->width(), int64_t(sx) + other->width()));
+    const int y1 = int(std::min(int64_t(fy) + b->height(), int64_t(sy) + other->height()));
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
         if (opaque(*b, x - fx, y - fy, firstThreshold) && opaque(*other, x - sx, y - sy, secondThreshold))
           return Value::boolean(true);
     return Value::boolean(false);
   }
-  if (isRectangle(m, second)) {
-    Rect rect;
-    if (!readRect(m, call.arg(2), rect)) return Value();
-    rect.x -= fx;
-    rect.y -= fy;
-    if (!clipTo(*b, rect)) return Value::boolean(false);
-    for (int y = rect.y; y < rect.y + rect.height; ++y)
-      for (int x = rect.x; x < rect.x + rect.width; ++x)
-        if (opaque(*b, x, y, firstThreshold)) return Value::boolean(true);
-    return Value::boolean(false);
+  if (!hasXY(m, second)) return Value::number(-3);
+  if (!isRectangle(m, second)) {
+    int px = 0, py = 0;
+    if (!readPoint(m, call.arg(2), px, py)) return Value();
+    return Value::boolean(opaque(*b, px - fx, py - fy, firstThreshold));
   }
-  int px = 0, py = 0;
-  if (!readPoint(m, call.arg(2), px, py)) return Value();
-  return Value::boolean(opaque(*b, px - fx, py - fy, firstThreshold));
+  Rect rect;
+  if (!readRect(m, call.arg(2), rect)) return Value();
+  rect.x -= fx;
+  rect.y -= fy;
+  if (!clipTo(*b, rect)) return Value::boolean(false);
+  for (int y = rect.y; y < rect.y + rect.height; ++y)
+    for (int x = rect.x; x < rect.x + rect.width; ++x)
+      if (opaque(*b, x, y, firstThreshold)) return Value::boolean(true);
+  return Value::boolean(false);
 }
 
 // getColorBoundsRect(mask, color, findColor): the smallest rectangle
