@@ -391,15 +391,31 @@ Value copyChannel(NativeCall& call) {
   return Value();
 }
 
+bool hasRectFields(Machine& m, Object* object) {
+  if (!object) return false;
+  for (const char* name : {"x", "y", "width", "height"})
+    if (!m.hasProperty(object, m.intern(name))) return false;
+  return true;
+}
+
+bool isInstance(Machine& m, const Value& value, std::string_view package, std::string_view name) {
+  Object* constructor = flashClass(m, package, name).objectOrNull();
+  return constructor && m.instanceOf(value, constructor);
+}
+
 // colorTransform(rect, transform): each channel times its multiplier plus
-// its offset, in Flash's 8.8 fixed point.
+// its offset, in Flash's 8.8 fixed point. The rectangle may be any object
+// with its four fields; the transform must be a flash.geom.ColorTransform
+// (-2 and -3 otherwise). Flash answers -1 either way.
 Value colorTransform(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
   if (!b || call.count() < 2) return minusOne();
+  if (!hasRectFields(m, call.arg(0).objectOrNull())) return Value::number(-2);
+  if (!isInstance(m, call.arg(1), "geom", "ColorTransform")) return Value::number(-3);
   Rect rect;
   Object* transform = call.arg(1).objectOrNull();
-  if (!readRect(m, call.arg(0), rect) || !transform) return minusOne();
+  if (!readRect(m, call.arg(0), rect)) return minusOne();
   static constexpr const char* kMult[4] = {"alphaMultiplier", "redMultiplier", "greenMultiplier", "blueMultiplier"};
   static constexpr const char* kOffset[4] = {"alphaOffset", "redOffset", "greenOffset", "blueOffset"};
   int64_t mult[4], add[4];
@@ -407,7 +423,7 @@ Value colorTransform(NativeCall& call) {
     mult[i] = toInt32(field(m, transform, kMult[i]) * 256);
     add[i] = toInt32(field(m, transform, kOffset[i]));
   }
-  if (m.unwinding() || !clipTo(*b, rect)) return Value();
+  if (m.unwinding() || !clipTo(*b, rect)) return minusOne();
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
     for (int x = rect.x; x < rect.x + rect.width; ++x) {
       const uint32_t pixel = b->get(x, y);
@@ -419,7 +435,7 @@ Value colorTransform(NativeCall& call) {
       b->put(x, y, pack(out[0], out[1], out[2], out[3]));
     }
   }
-  return Value();
+  return minusOne();
 }
 
 // merge(source, rect, point, redMult, greenMult, blueMult, alphaMult): each
