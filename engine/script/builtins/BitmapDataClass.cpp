@@ -439,22 +439,31 @@ Value colorTransform(NativeCall& call) {
 }
 
 // merge(source, rect, point, redMult, greenMult, blueMult, alphaMult): each
-// channel becomes (source * mult + dest * (256 - mult)) / 256.
+// channel becomes (source * mult + dest * (256 - mult)) / 256, in
+// straight colour. Without alphaMult the source's alpha is taken whole. A
+// point that is none is the origin. Flash answers -1, or -2 for a source
+// that is not a bitmap, -3 for a disposed one, -4 for a rectangle without
+// its fields.
 Value merge(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
-  if (!b || call.count() < 7) return minusOne();
+  if (!b || call.count() < 6) return minusOne();
   BitmapDataObject* source = bitmapOf(call.arg(0));
+  if (!source) return Value::number(-2);
+  if (source->disposed()) return Value::number(-3);
+  if (!hasRectFields(m, call.arg(1).objectOrNull())) return Value::number(-4);
   Rect rect;
   int dx = 0, dy = 0;
-  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
-    return minusOne();
+  if (!readRect(m, call.arg(1), rect)) return minusOne();
+  readPoint(m, call.arg(2), dx, dy);
   int64_t mult[4];  // a, r, g, b
   mult[1] = toInt(m, call.arg(3));
   mult[2] = toInt(m, call.arg(4));
   mult[3] = toInt(m, call.arg(5));
-  mult[0] = toInt(m, call.arg(6));
-  if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return Value();
+  mult[0] = call.count() > 6 ? toInt(m, call.arg(6)) : 256;
+  // Below zero a multiplier counts as zero.
+  for (int64_t& value : mult) value = std::max<int64_t>(value, 0);
+  if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return minusOne();
   const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
     const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
@@ -469,7 +478,7 @@ Value merge(NativeCall& call) {
       b->put(dx + x, dy + y, pack(out[0], out[1], out[2], out[3]));
     }
   }
-  return Value();
+  return minusOne();
 }
 
 bool compareOp(std::string_view op, uint32_t a, uint32_t b, bool& result) {
