@@ -481,50 +481,51 @@ Value merge(NativeCall& call) {
   return minusOne();
 }
 
-bool compareOp(std::string_view op, uint32_t a, uint32_t b, bool& result) {
-  if (op == "<") result = a < b;
-  else if (op == "<=") result = a <= b;
-  else if (op == ">") result = a > b;
-  else if (op == ">=") result = a >= b;
-  else if (op == "==") result = a == b;
-  else if (op == "!=") result = a != b;
-  else return false;
-  return true;
+// An operation Flash does not know compares with "<".
+bool compareOp(std::string_view op, uint32_t a, uint32_t b) {
+  if (op == "<=") return a <= b;
+  if (op == ">") return a > b;
+  if (op == ">=") return a >= b;
+  if (op == "==") return a == b;
+  if (op == "!=") return a != b;
+  return a < b;
 }
 
 // threshold(source, rect, point, operation, threshold, color, mask,
-// copySource): the pixels whose masked value passes the test take color,
-// the others the source's (with copySource) or stay. Returns how many
-// passed.
+// copySource): the pixels whose stored (premultiplied) value under the
+// mask passes the test against the threshold take color, the others the
+// source's (with copySource) or stay. Returns how many passed; -2 for a
+// source that is not a bitmap, -3 for a disposed one, -4 for a rectangle
+// without its fields. A point that is none is the origin.
 Value threshold(NativeCall& call) {
   Machine& m = call.machine;
   BitmapDataObject* b = self(call);
   if (!b || call.count() < 5) return minusOne();
   BitmapDataObject* source = bitmapOf(call.arg(0));
+  if (!source) return Value::number(-2);
+  if (source->disposed()) return Value::number(-3);
+  if (!hasRectFields(m, call.arg(1).objectOrNull())) return Value::number(-4);
   Rect rect;
   int dx = 0, dy = 0;
-  if (!source || source->disposed() || !readRect(m, call.arg(1), rect) || !readPoint(m, call.arg(2), dx, dy))
-    return minusOne();
+  if (!readRect(m, call.arg(1), rect)) return Value();
+  readPoint(m, call.arg(2), dx, dy);
   const String op = m.toString(call.arg(3));
   const uint32_t limit = toUint32(m.toNumber(call.arg(4)));
   const uint32_t color = call.count() > 5 ? toUint32(m.toNumber(call.arg(5))) : 0;
   const uint32_t mask = call.count() > 6 ? toUint32(m.toNumber(call.arg(6))) : 0xFFFFFFFFu;
   const bool copySource = m.toBoolean(call.arg(7));
-  bool ignored;
-  if (m.unwinding() || !compareOp(op.view(), 0, 0, ignored)) return Value::number(0);
-  if (!clipCopy(*source, rect, dx, dy, *b)) return Value::number(0);
+  if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return Value::number(0);
   int count = 0;
-  const std::vector<uint32_t> region = readRegion(*source, rect, true);
+  const std::vector<uint32_t> region = readRegion(*source, rect, false);
   for (int y = 0; y < rect.height; ++y) {
     const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
-      bool pass = false;
-      compareOp(op.view(), row[size_t(x)] & mask, limit & mask, pass);
-      if (pass) {
+      if (compareOp(op.view(), row[x] & mask, limit & mask)) {
         b->put(dx + x, dy + y, color);
         ++count;
       } else if (copySource) {
-        b->put(dx + x, dy + y, row[size_t(x)]);
+        // Copied as stored, even into an opaque bitmap, as Flash does.
+        b->at(dx + x, dy + y) = row[x];
       }
     }
   }

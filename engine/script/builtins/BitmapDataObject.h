@@ -39,7 +39,8 @@ public:
   uint32_t at(int x, int y) const { return m_pixels[size_t(y) * size_t(m_width) + size_t(x)]; }
 
   // The colour a script sees (straight alpha) and writes.
-  uint32_t get(int x, int y) const { return unmultiply(at(x, y)); }
+  // An opaque bitmap's pixels are read as stored.
+  uint32_t get(int x, int y) const { return m_transparent ? unmultiply(at(x, y)) : at(x, y); }
   void put(int x, int y, uint32_t argb) { at(x, y) = store(argb); }
   // What writing argb leaves in the storage: opaque bitmaps drop alpha.
   uint32_t store(uint32_t argb) const { return m_transparent ? premultiply(argb) : (argb | 0xFF000000u); }
