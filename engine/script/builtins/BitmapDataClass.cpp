@@ -521,7 +521,8 @@ Value threshold(NativeCall& call) {
     const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
     for (int x = 0; x < rect.width; ++x) {
       if (compareOp(op.view(), row[x] & mask, limit & mask)) {
-        b->put(dx + x, dy + y, color);
+        // Premultiplied even into an opaque bitmap, as Flash does.
+        b->at(dx + x, dy + y) = BitmapDataObject::premultiply(color);
         ++count;
       } else if (copySource) {
         // Copied as stored, even into an opaque bitmap, as Flash does.
