@@ -301,8 +301,8 @@ uint32_t blendOver(uint32_t src, uint32_t dst) {
   const uint32_t sa = src >> 24;
   if (sa == 0xFF) return src;
   if (sa == 0) return dst;
-  const uint32_t inv = 255 - sa;
-  auto mix = [&](int shift) { return clampByte(channel(src, shift) + (channel(dst, shift) * inv + 127) / 255); };
+  const uint32_t inv = 256 - sa;
+  auto mix = [&](int shift) { return clampByte(channel(src, shift) + ((channel(dst, shift) * inv) >> 8)); };
   return pack(mix(24), mix(16), mix(8), mix(0));
 }
 
@@ -341,14 +341,11 @@ Value copyPixels(NativeCall& call) {
         auto mul = [&](int shift) { return (channel(pixel, shift) * scale + 127) / 255; };
         pixel = pack(mul(24), mul(16), mul(8), mul(0));
       }
+      // An opaque bitmap takes the premultiplied colour as it is.
       uint32_t& target = b->at(dx + x, dy + y);
-      if ((mergeAlpha || alpha) && b->transparent()) {
-        target = blendOver(pixel, target);
-      } else if (alpha || (mergeAlpha && !b->transparent())) {
-        target = blendOver(pixel, target) | 0xFF000000u;
-      } else {
-        target = b->transparent() ? pixel : (BitmapDataObject::unmultiply(pixel) | 0xFF000000u);
-      }
+      if (mergeAlpha || alpha) target = blendOver(pixel, target);
+      else target = pixel;
+      if (!b->transparent()) target |= 0xFF000000u;
     }
   }
   return Value();
