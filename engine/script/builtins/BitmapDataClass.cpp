@@ -787,9 +787,22 @@ Value generateFilterRect(NativeCall& call) {
   return makeRect(m, rect);
 }
 
+// BitmapData.loadBitmap(linkageName): a new bitmap holding a copy of the
+// library bitmap exported under that name; undefined when there is none.
 Value loadBitmap(NativeCall& call) {
-  call.machine.lacks(ScriptHost::Missing::Method, "BitmapData.loadBitmap");
-  return Value();
+  Machine& m = call.machine;
+  if (call.count() < 1) return Value();
+  const String name = m.toString(call.arg(0));
+  if (m.unwinding()) return Value();
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  if (!m.host().exportedBitmap(name.view(), width, height, pixels)) return Value();
+  if (width <= 0 || height <= 0 || pixels.size() != size_t(width) * size_t(height)) return Value();
+  // The function keeps BitmapData's prototype.
+  BitmapDataObject* bitmap = makeBitmap(m, call.callee.data().objectOrNull(), width, height, true);
+  if (!bitmap) return Value();
+  bitmap->pixels() = std::move(pixels);
+  return Value::object(bitmap);
 }
 
 // A package object inside parent (flash, flash.display), shared with the
@@ -848,7 +861,7 @@ void installBitmapData(Machine& m) {
       {"pixelDissolve", pixelDissolve},
   };
   for (const Method& method : methods) m.defineMethod(proto, method.name, method.fn);
-  m.defineMethod(constructor, "loadBitmap", loadBitmap);
+  m.defineMethod(constructor, "loadBitmap", loadBitmap)->data() = Value::object(proto);
   m.defineValue(constructor, "RED_CHANNEL", Value::number(kRed), 0);
   m.defineValue(constructor, "GREEN_CHANNEL", Value::number(kGreen), 0);
   m.defineValue(constructor, "BLUE_CHANNEL", Value::number(kBlue), 0);

@@ -162,3 +162,32 @@ TEST(BitmapDataClass, PixelMemoryIsChargedToTheHeap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host whose library holds one 2x1 bitmap, exported as "pic".
+class LibraryHost : public TracingHost {
+public:
+  bool exportedBitmap(std::string_view name, int& width, int& height, std::vector<uint32_t>& pixels) override {
+    if (name != "pic") return false;
+    width = 2;
+    height = 1;
+    pixels = {0xFF102030, 0x80404040};  // premultiplied
+    return true;
+  }
+};
+
+TEST(BitmapDataClass, LoadBitmapCopiesALibraryBitmap) {
+  LibraryHost host;
+  Machine m(host, 8);
+  Value loaded = m.callMethod(bitmapClass(m), m.intern("loadBitmap"), std::vector<Value>{Value::string("pic")});
+  ASSERT_TRUE(loaded.isObject());
+  EXPECT_EQ(2, m.toNumber(m.get(loaded, m.intern("width"))));
+  EXPECT_EQ(0xFF102030u, pixel32(m, loaded, 0, 0));
+  EXPECT_EQ(0x807F7F7Fu, pixel32(m, loaded, 1, 0));  // read back through Flash's rounding
+  EXPECT_TRUE(m.instanceOf(loaded, bitmapClass(m).asObject()));
+  EXPECT_TRUE(m.callMethod(bitmapClass(m), m.intern("loadBitmap"), std::vector<Value>{Value::string("none")})
+                  .isUndefined());
+}
+
+}  // namespace
