@@ -30,6 +30,10 @@ struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
+// Pixel work counts against the frame's action budget like any other
+// work a script makes the machine do, so loops over big bitmaps end.
+void chargePixels(Machine& m, int64_t pixels) { m.chargeWork(size_t(std::max<int64_t>(pixels, 0)) * sizeof(uint32_t)); }
+
 BitmapDataObject* bitmapOf(const Value& value) {
   Object* object = value.objectOrNull();
   return object ? dynamic_cast<BitmapDataObject*>(object) : nullptr;
@@ -250,6 +254,7 @@ Value fillRect(NativeCall& call) {
   if (!readRect(m, call.arg(0), rect)) return minusOne();
   const uint32_t color = toUint32(m.toNumber(call.arg(1)));
   if (m.unwinding() || !clipTo(*b, rect)) return Value();
+  chargePixels(m, int64_t(rect.width) * rect.height);
   const uint32_t stored = b->store(color);
   for (int y = rect.y; y < rect.y + rect.height; ++y)
     std::fill_n(&b->at(rect.x, y), rect.width, stored);
@@ -262,6 +267,7 @@ Value clone(NativeCall& call) {
   if (!b) return minusOne();
   BitmapDataObject* copy = makeBitmap(m, b->proto(), b->width(), b->height(), b->transparent());
   if (!copy) return Value();
+  chargePixels(m, int64_t(b->width()) * b->height());
   copy->pixels() = b->pixels();
   return Value::object(copy);
 }
@@ -282,16 +288,23 @@ Value floodFill(NativeCall& call) {
   if (m.unwinding() || !b->contains(x0, y0)) return Value();
   const uint32_t target = b->at(x0, y0);
   if (target == color) return Value();
+  chargePixels(m, int64_t(b->width()) * b->height());
+  // Each pixel is painted as it is queued, so it is queued once at most:
+  // the queue never outgrows the bitmap.
   std::vector<std::pair<int, int>> stack{{x0, y0}};
+  b->at(x0, y0) = color;
+  auto visit = [&](int x, int y) {
+    if (!b->contains(x, y) || b->at(x, y) != target) return;
+    b->at(x, y) = color;
+    stack.push_back({x, y});
+  };
   while (!stack.empty()) {
     auto [x, y] = stack.back();
     stack.pop_back();
-    if (!b->contains(x, y) || b->at(x, y) != target) continue;
-    b->at(x, y) = color;
-    stack.push_back({x + 1, y});
-    stack.push_back({x - 1, y});
-    stack.push_back({x, y + 1});
-    stack.push_back({x, y - 1});
+    visit(x + 1, y);
+    visit(x - 1, y);
+    visit(x, y + 1);
+    visit(x, y - 1);
   }
   return Value();
 }
@@ -326,6 +339,7 @@ Value copyPixels(NativeCall& call) {
   if (m.unwinding()) return Value();
   const int sx = rect.x, sy = rect.y;
   if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
+  chargePixels(m, int64_t(rect.width) * rect.height);
   // Alpha bitmap coordinates follow the source rectangle's clipping.
   ax += rect.x - sx;
   ay += rect.y - sy;
@@ -375,6 +389,7 @@ Value copyChannel(NativeCall& call) {
   if (m.unwinding() || from < 0 || to < 0) return Value();
   if (to == 24 && !b->transparent()) return Value();
   if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
+  chargePixels(m, int64_t(rect.width) * rect.height);
   const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
     const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
@@ -421,6 +436,7 @@ Value colorTransform(NativeCall& call) {
     add[i] = toInt32(field(m, transform, kOffset[i]));
   }
   if (m.unwinding() || !clipTo(*b, rect)) return minusOne();
+  chargePixels(m, int64_t(rect.width) * rect.height);
   for (int y = rect.y; y < rect.y + rect.height; ++y) {
     for (int x = rect.x; x < rect.x + rect.width; ++x) {
       const uint32_t pixel = b->get(x, y);
@@ -461,6 +477,7 @@ Value merge(NativeCall& call) {
   // Below zero a multiplier counts as zero.
   for (int64_t& value : mult) value = std::max<int64_t>(value, 0);
   if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return minusOne();
+  chargePixels(m, int64_t(rect.width) * rect.height);
   const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
     const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
@@ -512,6 +529,7 @@ Value threshold(NativeCall& call) {
   const uint32_t mask = call.count() > 6 ? toUint32(m.toNumber(call.arg(6))) : 0xFFFFFFFFu;
   const bool copySource = m.toBoolean(call.arg(7));
   if (m.unwinding() || !clipCopy(*source, rect, dx, dy, *b)) return Value::number(0);
+  chargePixels(m, int64_t(rect.width) * rect.height);
   int count = 0;
   const std::vector<uint32_t> region = readRegion(*source, rect, false);
   for (int y = 0; y < rect.height; ++y) {
@@ -544,6 +562,7 @@ Value compare(NativeCall& call) {
   BitmapDataObject* result = makeBitmap(m, b->proto(), b->width(), b->height(), true);
   if (!result) return Value();
   bool differ = false;
+  chargePixels(m, int64_t(b->width()) * b->height());
   for (int y = 0; y < b->height(); ++y) {
     for (int x = 0; x < b->width(); ++x) {
       const uint32_t p = b->get(x, y), q = other->get(x, y);
@@ -619,6 +638,7 @@ Value hitTest(NativeCall& call) {
   rect.x -= fx;
   rect.y -= fy;
   if (!clipTo(*b, rect)) return Value::boolean(false);
+  chargePixels(m, int64_t(rect.width) * rect.height);
   for (int y = rect.y; y < rect.y + rect.height; ++y)
     for (int x = rect.x; x < rect.x + rect.width; ++x)
       if (opaque(*b, x, y, firstThreshold)) return Value::boolean(true);
@@ -642,6 +662,7 @@ Value getColorBoundsRect(NativeCall& call) {
   const uint32_t pixelMask = transparent ? mask : mask & 0xFFFFFF;
   const uint32_t target = transparent ? color & mask : color & 0xFFFFFF;
   int x0 = b->width(), y0 = b->height(), x1 = -1, y1 = -1;
+  chargePixels(m, int64_t(b->width()) * b->height());
   for (int y = 0; y < b->height(); ++y) {
     for (int x = 0; x < b->width(); ++x) {
       if (((b->at(x, y) & pixelMask) == target) != find) continue;
@@ -664,6 +685,7 @@ Value scroll(NativeCall& call) {
   if (m.unwinding()) return Value();
   const int w = b->width(), h = b->height();
   if (std::abs(int64_t(dx)) >= w || std::abs(int64_t(dy)) >= h) return Value();
+  chargePixels(m, int64_t(w) * h);
   std::vector<uint32_t> before = b->pixels();
   for (int y = std::max(0, dy); y < std::min(h, h + dy); ++y)
     for (int x = std::max(0, dx); x < std::min(w, w + dx); ++x)
@@ -698,6 +720,7 @@ Value paletteMap(NativeCall& call) {
     }
   }
   if (!clipCopy(*source, rect, dx, dy, *b)) return Value();
+  chargePixels(m, int64_t(rect.width) * rect.height);
   const std::vector<uint32_t> region = readRegion(*source, rect, true);
   for (int y = 0; y < rect.height; ++y) {
     const uint32_t* row = &region[size_t(y) * size_t(rect.width)];
@@ -748,6 +771,7 @@ Value noise(NativeCall& call) {
     const uint32_t r = random.next();
     return range > 0 ? uint32_t(low) + r % uint32_t(range) : uint32_t(low);
   };
+  chargePixels(m, int64_t(b->width()) * b->height());
   for (int y = 0; y < b->height(); ++y) {
     for (int x = 0; x < b->width(); ++x) {
       uint32_t red = 0, green = 0, blue = 0, alpha = 255;
