@@ -80,13 +80,18 @@ Value flashClass(Machine& m, std::string_view package, std::string_view name) {
   return m.get(packageObject, name);
 }
 
+// A flash.geom.Rectangle made through whatever the script has left at
+// that name: Flash answers -1 when it is not a function. Where the package
+// has no Rectangle at all, a plain object with the same fields.
 Value makeRect(Machine& m, const Rect& rect) {
   Value args[] = {Value::number(rect.x), Value::number(rect.y), Value::number(rect.width),
                   Value::number(rect.height)};
   Value rectangle = flashClass(m, "geom", "Rectangle");
-  if (Object* constructor = rectangle.objectOrNull(); constructor && constructor->kind() == ObjectKind::Function) {
-    Value made = m.construct(rectangle, args);
-    if (made.isObject() || m.unwinding()) return made;
+  if (m.unwinding()) return Value();
+  if (!rectangle.isUndefined()) {
+    Object* constructor = rectangle.objectOrNull();
+    if (!constructor || constructor->kind() != ObjectKind::Function) return minusOne();
+    return m.construct(rectangle, args);
   }
   Object* object = m.newObject();
   const char* names[] = {"x", "y", "width", "height"};
