@@ -238,6 +238,8 @@ private:
   script::ClipRef attachClip(script::ClipRef parent, std::string_view linkageName, std::string_view name,
                              int depth) override;
   script::ClipRef duplicateClip(script::ClipRef c, std::string_view name, int depth) override;
+  // In ExportedBitmaps.cpp.
+  bool exportedBitmap(std::string_view linkageName, int& width, int& height, std::vector<uint32_t>& pixels) override;
   void constructClip(script::ClipRef c) override;
   bool removeClip(script::ClipRef c) override;
   std::optional<int> depthOf(script::ClipRef c) override;

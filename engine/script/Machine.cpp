@@ -907,6 +907,9 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args) 
   if (m_version < 7) defineValue(instance, "constructor", constructor, PropertyFlag::Hidden);
   Value result = callFunction(function, Value::object(instance), args, true);
   if (function.constructor() && result.isObject()) return result;
+  // A native constructor that answers null made nothing (a BitmapData of
+  // a size Flash refuses): new gives undefined.
+  if (function.constructor() && result.isNull()) return Value();
   return Value::object(instance);
 }
 

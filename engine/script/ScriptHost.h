@@ -114,6 +114,13 @@ public:
                              int /*depth*/) {
     return {};
   }
+  // The pixels of the bitmap exported under linkageName, decoded:
+  // premultiplied 0xAARRGGBB, rows top to bottom. False when there is no
+  // such bitmap or it cannot be decoded.
+  virtual bool exportedBitmap(std::string_view /*linkageName*/, int& /*width*/, int& /*height*/,
+                              std::vector<uint32_t>& /*pixels*/) {
+    return false;
+  }
   // A fresh instance of clip's character beside it, in the same parent,
   // with its transform and colour but none of its variables.
   virtual ClipRef duplicateClip(ClipRef /*clip*/, std::string_view /*name*/, int /*depth*/) { return {}; }

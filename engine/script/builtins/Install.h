@@ -50,6 +50,7 @@ void installTextFormat(engine::script::Machine& m);
 void installTextField(engine::script::Machine& m);
 void installLoadVars(engine::script::Machine& m);
 void installMovieClipLoader(engine::script::Machine& m);
+void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData, SWF 8 on
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -86,6 +87,7 @@ inline void installAll(engine::script::Machine& m) {
   installTextField(m);
   installLoadVars(m);
   installMovieClipLoader(m);
+  installBitmapData(m);
   installAsNative(m);
 }
 
