@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -103,6 +104,24 @@ public:
     m_clockTime = utcMilliseconds;
     m_zoneOffset = zoneOffsetMilliseconds;
   }
+  // Input from the player, dispatched as Flash does (engine/movie/
+  // Input.cpp): clip events to every clip, newest first, then the Mouse or
+  // Key listeners. Positions are stage pixels; key codes are Flash's
+  // (Key.getCode), with the character typed in `ascii` (0 for none). Mouse
+  // buttons also count as keys 1 (left), 2 (right) and 4 (middle), as
+  // Windows numbers them. What the input queues runs before a call
+  // returns.
+  enum class MouseButton : uint8_t { Left, Right, Middle };
+  void mouseMove(double x, double y);
+  void mouseDown(MouseButton button);
+  void mouseUp(MouseButton button);
+  // delta: lines scrolled, positive away from the user.
+  void mouseWheel(int delta);
+  void keyDown(int code, int ascii);
+  void keyUp(int code, int ascii);
+  double mouseX() const { return m_mouseX; }
+  double mouseY() const { return m_mouseY; }
+
   // The script machine (for tests and tools that look at the heap).
   script::Machine& machine() { return *m_machine; }
   const script::Machine& machine() const { return *m_machine; }
@@ -231,6 +250,17 @@ private:
   script::ClipRef mainClip() override { return script::ClipRef{m_root->id()}; }
   std::optional<ColorTerms> colorTransform(script::ClipRef c) override;
   void setColorTransform(script::ClipRef c, const ColorTerms& terms) override;
+  // ScriptHost: the keyboard, from the input state.
+  bool keyIsDown(int code) override { return code >= 0 && code < 256 && m_keysDown[code]; }
+  bool keyIsToggled(int code) override { return code >= 0 && code < 256 && m_keysToggled[code]; }
+  int lastKeyCode() override { return m_lastKeyCode; }
+  int lastKeyAscii() override { return m_lastKeyAscii; }
+  // Input dispatch helpers (Input.cpp).
+  void dispatchToClips(format::ClipEvent event);
+  void broadcastInput(const char* object, const char* message, std::span<const script::Value> args);
+  void keyChanged(int code, bool down);
+  // The pointer in a clip's own coordinates, in pixels.
+  std::pair<double, double> mouseIn(const DisplayObject& object) const;
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 
@@ -268,6 +298,14 @@ private:
   double m_clockTime = 0;
   double m_zoneOffset = 0;
   uint32_t m_randomState = 0x2545F491u;
+  // Input state.
+  double m_mouseX = 0;
+  double m_mouseY = 0;
+  std::bitset<256> m_keysDown;
+  std::bitset<256> m_keysToggled;
+  int m_lastKeyCode = 0;
+  int m_lastKeyAscii = 0;
+
 };
 
 }  // namespace engine::movie
