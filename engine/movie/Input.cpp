@@ -1,8 +1,10 @@
 // Input from the player: the pointer and the keyboard, dispatched to the
 // movie as Flash does. An input event first sends its clip event to every
 // clip, newest first and the main timeline last (the order of enterFrame),
-// each clip's onClipEvent blocks and then its handler method; those run,
-// and then the Mouse or Key listeners hear the message.
+// each clip's onClipEvent blocks and, for the mouse, its handler method
+// (onMouseDown...: a clip hears the mouse without being a listener, but
+// hears keys only as a Key listener); those run, and then the Mouse or Key
+// listeners hear the message.
 
 #include <algorithm>
 #include <functional>
@@ -27,14 +29,22 @@ int buttonKey(Movie::MouseButton button) {
 
 }  // namespace
 
-void Movie::dispatchToClips(format::ClipEvent event) {
+void Movie::dispatchToClips(format::ClipEvent event, bool methods) {
   std::vector<std::pair<uint64_t, uint32_t>> order;
   order.reserve(m_objects.size());
   for (const auto& [id, object] : m_objects)
     if (const MovieClip* c = object->asMovieClip(); c && !c->unloading()) order.emplace_back(c->serial(), id);
   std::sort(order.begin(), order.end(), std::greater<>());
   for (const auto& [serial, id] : order)
-    if (MovieClip* c = clip(script::ClipRef{id})) dispatchEvent(*c, event);
+    if (MovieClip* c = clip(script::ClipRef{id})) {
+      if (methods) {
+        dispatchEvent(*c, event);
+        continue;
+      }
+      for (const format::ClipAction& action : c->clipActions())
+        if (action.has(event) && !action.actions.empty())
+          m_actionQueue.push_back({id, action.actions.bytes, QueuedAction::Kind::Code, event});
+    }
 }
 
 void Movie::broadcastInput(const char* object, const char* message, std::span<const script::Value> args) {
@@ -84,10 +94,11 @@ void Movie::mouseMove(double x, double y) {
   m_mouseY = y;
   if (!moved) return;
   resetBudget();
-  dispatchToClips(format::ClipEvent::MouseMove);
+  dispatchToClips(format::ClipEvent::MouseMove, true);
   runActions();
   broadcastInput("Mouse", "onMouseMove", {});
   runActions();
+  updateButtons(ButtonMoment::Move);
 }
 
 void Movie::mouseDown(MouseButton button) {
@@ -96,20 +107,22 @@ void Movie::mouseDown(MouseButton button) {
   // the player's menu and the middle one does nothing.
   if (!m_started || button != MouseButton::Left) return;
   resetBudget();
-  dispatchToClips(format::ClipEvent::MouseDown);
+  dispatchToClips(format::ClipEvent::MouseDown, true);
   runActions();
   broadcastInput("Mouse", "onMouseDown", {});
   runActions();
+  updateButtons(ButtonMoment::Down);
 }
 
 void Movie::mouseUp(MouseButton button) {
   keyChanged(buttonKey(button), false);
   if (!m_started || button != MouseButton::Left) return;
   resetBudget();
-  dispatchToClips(format::ClipEvent::MouseUp);
+  dispatchToClips(format::ClipEvent::MouseUp, true);
   runActions();
   broadcastInput("Mouse", "onMouseUp", {});
   runActions();
+  updateButtons(ButtonMoment::Up);
 }
 
 void Movie::mouseWheel(int delta) {
@@ -126,7 +139,7 @@ void Movie::keyDown(int code, int ascii) {
   m_lastKeyAscii = ascii;
   if (!m_started) return;
   resetBudget();
-  dispatchToClips(format::ClipEvent::KeyDown);
+  dispatchToClips(format::ClipEvent::KeyDown, false);
   runActions();
   broadcastInput("Key", "onKeyDown", {});
   runActions();
@@ -138,7 +151,7 @@ void Movie::keyUp(int code, int ascii) {
   m_lastKeyAscii = ascii;
   if (!m_started) return;
   resetBudget();
-  dispatchToClips(format::ClipEvent::KeyUp);
+  dispatchToClips(format::ClipEvent::KeyUp, false);
   runActions();
   broadcastInput("Key", "onKeyUp", {});
   runActions();

@@ -256,9 +256,20 @@ private:
   int lastKeyCode() override { return m_lastKeyCode; }
   int lastKeyAscii() override { return m_lastKeyAscii; }
   // Input dispatch helpers (Input.cpp).
-  void dispatchToClips(format::ClipEvent event);
+  // methods: whether clips' handler methods run too, or only their
+  // onClipEvent blocks.
+  void dispatchToClips(format::ClipEvent event, bool methods);
   void broadcastInput(const char* object, const char* message, std::span<const script::Value> args);
   void keyChanged(int code, bool down);
+  // Buttons and the pointer (ButtonInput.cpp): the topmost button under
+  // the pointer, whether the pointer is on a button's hit area, a
+  // button's actions for a state change queued, and the state machine
+  // stepped after the pointer moved or the left button went down or up.
+  enum class ButtonMoment : uint8_t { Move, Down, Up };
+  DisplayObject* buttonUnderPointer(MovieClip& clip, int nesting);
+  bool buttonHit(const DisplayObject& button);
+  void buttonTransition(uint32_t buttonId, uint16_t condition);
+  void updateButtons(ButtonMoment moment);
   // The pointer in a clip's own coordinates, in pixels.
   std::pair<double, double> mouseIn(const DisplayObject& object) const;
   // The main timeline's $version variable, as Flash gives every movie.
@@ -305,6 +316,10 @@ private:
   std::bitset<256> m_keysToggled;
   int m_lastKeyCode = 0;
   int m_lastKeyAscii = 0;
+  // The button the pointer was last over, and the one the left button
+  // went down on and is still held on (ids; 0 for none).
+  uint32_t m_hoverButton = 0;
+  uint32_t m_pressedButton = 0;
 
 };
 

@@ -1,0 +1,135 @@
+// Buttons under the pointer: which button the pointer is over, and the
+// state machine that runs a button's event actions as the pointer and the
+// left mouse button move it between idle, over (up), over (down) and out
+// (down). A button is hit where its hit-state characters lie; this reads
+// their stated bounds, which is exact for the rectangles most hit areas
+// are drawn as.
+
+#include "engine/format/ButtonTags.h"
+#include "engine/format/SwfFormat.h"
+#include "engine/movie/Movie.h"
+
+namespace engine::movie {
+
+namespace {
+
+using format::ButtonCondition;
+
+// The rectangle a shape or text character states right after its id.
+std::optional<format::Rect> statedBounds(const Character& character) {
+  switch (character.kind) {
+    case Character::Kind::Shape:
+    case Character::Kind::MorphShape:
+    case Character::Kind::Text:
+    case Character::Kind::EditText: {
+      format::ByteReader r = character.tag.reader();
+      r.u16();
+      format::Rect rect = format::readRect(r);
+      if (r.ok()) return rect;
+      return std::nullopt;
+    }
+    default: return std::nullopt;
+  }
+}
+
+// Whether a point in a record's parent space (twips) falls in the
+// character the record places with its matrix.
+bool recordHit(const format::Rect& rect, const format::Matrix& m, double x, double y) {
+  double det = m.a * m.d - m.b * m.c;
+  if (det == 0) return false;
+  double px = x - m.tx, py = y - m.ty;
+  double lx = (m.d * px - m.c * py) / det, ly = (m.a * py - m.b * px) / det;
+  return lx >= rect.xMin && lx <= rect.xMax && ly >= rect.yMin && ly <= rect.yMax;
+}
+
+}  // namespace
+
+bool Movie::buttonHit(const DisplayObject& button) {
+  const Character* character = button.character();
+  if (!character || !button.parent()) return false;
+  auto parsed = format::readDefineButton(character->tag);
+  if (!parsed) return false;
+  auto [px, py] = mouseIn(button);
+  const Dictionary& dictionary = dictionaryOf(*button.parent());
+  for (const format::ButtonRecord& record : parsed.value().records) {
+    if (!record.hitTest) continue;
+    const Character* part = dictionary.find(record.characterId);
+    std::optional<format::Rect> rect = part ? statedBounds(*part) : std::nullopt;
+    if (rect && recordHit(*rect, record.matrix, px * 20, py * 20)) return true;
+  }
+  return false;
+}
+
+DisplayObject* Movie::buttonUnderPointer(MovieClip& clip, int nesting) {
+  if (!clip.visible() || nesting > DisplayLimits::kMaxNestingDepth) return nullptr;
+  const auto& entries = clip.children();
+  // Top first: the highest depth is drawn last and takes the pointer.
+  std::vector<DisplayObject*> objects;
+  for (const auto& child : entries) objects.push_back(child.get());
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    DisplayObject* object = *it;
+    if (!object->visible() || object->depth() < 0) continue;
+    if (MovieClip* c = object->asMovieClip()) {
+      if (DisplayObject* hit = buttonUnderPointer(*c, nesting + 1)) return hit;
+    } else if (object->kind() == Character::Kind::Button && buttonHit(*object)) {
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+void Movie::buttonTransition(uint32_t buttonId, uint16_t condition) {
+  auto found = m_objects.find(buttonId);
+  if (found == m_objects.end()) return;
+  DisplayObject& button = *found->second;
+  if (!button.parent() || !button.character()) return;
+  auto parsed = format::readDefineButton(button.character()->tag);
+  if (!parsed) return;
+  // A button's actions run in the timeline that holds it.
+  uint32_t parent = button.parent()->id();
+  for (const format::ButtonAction& action : parsed.value().actions)
+    if ((action.conditions & condition) && !action.actions.empty())
+      m_actionQueue.push_back({parent, action.actions.bytes, QueuedAction::Kind::Code, format::ClipEvent::Press});
+}
+
+void Movie::updateButtons(ButtonMoment moment) {
+  auto bit = [](ButtonCondition c) { return static_cast<uint16_t>(c); };
+  DisplayObject* over = buttonUnderPointer(*m_root, 0);
+  uint32_t overId = over ? over->id() : 0;
+  switch (moment) {
+    case ButtonMoment::Move:
+      if (m_pressedButton) {
+        // Dragging with the button held: only the pressed button hears
+        // the pointer leave and come back.
+        bool wasOver = m_hoverButton == m_pressedButton, isOver = overId == m_pressedButton;
+        if (wasOver && !isOver) buttonTransition(m_pressedButton, bit(ButtonCondition::OverDownToOutDown));
+        if (!wasOver && isOver) buttonTransition(m_pressedButton, bit(ButtonCondition::OutDownToOverDown));
+      } else if (overId != m_hoverButton) {
+        if (m_hoverButton) buttonTransition(m_hoverButton, bit(ButtonCondition::OverUpToIdle));
+        if (overId) buttonTransition(overId, bit(ButtonCondition::IdleToOverUp));
+      }
+      break;
+    case ButtonMoment::Down:
+      if (overId) {
+        m_pressedButton = overId;
+        buttonTransition(overId, bit(ButtonCondition::OverUpToOverDown));
+      }
+      break;
+    case ButtonMoment::Up:
+      if (m_pressedButton) {
+        uint32_t pressed = m_pressedButton;
+        m_pressedButton = 0;
+        if (overId == pressed) {
+          buttonTransition(pressed, bit(ButtonCondition::OverDownToOverUp));
+        } else {
+          buttonTransition(pressed, bit(ButtonCondition::OutDownToIdle));
+          if (overId) buttonTransition(overId, bit(ButtonCondition::IdleToOverUp));
+        }
+      }
+      break;
+  }
+  m_hoverButton = overId;
+  runActions();
+}
+
+}  // namespace engine::movie
