@@ -5,6 +5,9 @@
 // their stated bounds, which is exact for the rectangles most hit areas
 // are drawn as.
 
+#include <algorithm>
+#include <functional>
+
 #include "engine/format/ButtonTags.h"
 #include "engine/format/SwfFormat.h"
 #include "engine/movie/Movie.h"
@@ -42,7 +45,66 @@ bool recordHit(const format::Rect& rect, const format::Matrix& m, double x, doub
   return lx >= rect.xMin && lx <= rect.xMax && ly >= rect.yMin && ly <= rect.yMax;
 }
 
+// The code a keyPress handler names a key by: a few keys that type no
+// character have small codes of their own, the others the character
+// typed. 0 for a key no handler can name.
+int keyPressCode(int keyCode, int ascii) {
+  switch (keyCode) {
+    case 37: return 1;   // left
+    case 39: return 2;   // right
+    case 36: return 3;   // home
+    case 35: return 4;   // end
+    case 45: return 5;   // insert
+    case 46: return 6;   // delete
+    case 8: return 8;    // backspace
+    case 13: return 13;  // enter
+    case 38: return 14;  // up
+    case 40: return 15;  // down
+    case 33: return 16;  // page up
+    case 34: return 17;  // page down
+    case 9: return 18;   // tab
+    case 27: return 19;  // escape
+    default: return ascii >= 32 && ascii < 128 ? ascii : 0;
+  }
+}
+
+void collectButtons(MovieClip& clip, std::vector<DisplayObject*>& out, int nesting) {
+  if (nesting > DisplayLimits::kMaxNestingDepth) return;
+  for (const auto& child : clip.children()) {
+    if (child->depth() < 0) continue;
+    if (MovieClip* c = child->asMovieClip()) collectButtons(*c, out, nesting + 1);
+    else if (child->kind() == Character::Kind::Button) out.push_back(child.get());
+  }
+}
+
 }  // namespace
+
+void Movie::keyPressed(int keyCode, int ascii) {
+  int code = keyPressCode(keyCode, ascii);
+  if (code == 0) return;
+  // on(keyPress) of clips...
+  std::vector<std::pair<uint64_t, uint32_t>> order;
+  for (const auto& [id, object] : m_objects)
+    if (const MovieClip* c = object->asMovieClip(); c && !c->unloading()) order.emplace_back(c->serial(), id);
+  std::sort(order.begin(), order.end(), std::greater<>());
+  for (const auto& [serial, id] : order)
+    if (MovieClip* c = clip(script::ClipRef{id}))
+      for (const format::ClipAction& action : c->clipActions())
+        if (action.has(format::ClipEvent::KeyPress) && action.keyCode == code && !action.actions.empty())
+          m_actionQueue.push_back({id, action.actions.bytes, QueuedAction::Kind::Code, format::ClipEvent::KeyPress});
+  // ...and of buttons, which run in the timeline that holds them.
+  std::vector<DisplayObject*> buttons;
+  collectButtons(*m_root, buttons, 0);
+  for (DisplayObject* button : buttons) {
+    auto parsed = format::readDefineButton(button->character()->tag);
+    if (!parsed || !button->parent()) continue;
+    for (const format::ButtonAction& action : parsed.value().actions)
+      if (action.keyCode == code && !action.actions.empty())
+        m_actionQueue.push_back(
+            {button->parent()->id(), action.actions.bytes, QueuedAction::Kind::Code, format::ClipEvent::KeyPress});
+  }
+  runActions();
+}
 
 bool Movie::buttonHit(const DisplayObject& button) {
   const Character* character = button.character();

@@ -143,6 +143,7 @@ void Movie::keyDown(int code, int ascii) {
   runActions();
   broadcastInput("Key", "onKeyDown", {});
   runActions();
+  keyPressed(code, ascii);
 }
 
 void Movie::keyUp(int code, int ascii) {

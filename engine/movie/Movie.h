@@ -270,6 +270,9 @@ private:
   bool buttonHit(const DisplayObject& button);
   void buttonTransition(uint32_t buttonId, uint16_t condition);
   void updateButtons(ButtonMoment moment);
+  // A key press reaches the keyPress handlers of clips and buttons that
+  // name its key.
+  void keyPressed(int keyCode, int ascii);
   // The pointer in a clip's own coordinates, in pixels.
   std::pair<double, double> mouseIn(const DisplayObject& object) const;
   // The main timeline's $version variable, as Flash gives every movie.
