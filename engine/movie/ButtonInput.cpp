@@ -1,7 +1,9 @@
 // Buttons under the pointer: which button the pointer is over, and the
 // state machine that runs a button's event actions as the pointer and the
 // left mouse button move it between idle, over (up), over (down) and out
-// (down). A button is hit where its hit-state characters lie; this reads
+// (down). Clips with button handlers (on(press) blocks, onPress and the
+// other methods) take part as buttons too, hit within their bounds. A
+// button is hit where its hit-state characters lie; this reads
 // their stated bounds, which is exact for the rectangles most hit areas
 // are drawn as.
 
@@ -10,6 +12,7 @@
 
 #include "engine/format/ButtonTags.h"
 #include "engine/format/SwfFormat.h"
+#include "engine/movie/ClipProperties.h"
 #include "engine/movie/Movie.h"
 
 namespace engine::movie {
@@ -122,8 +125,36 @@ bool Movie::buttonHit(const DisplayObject& button) {
   return false;
 }
 
+bool Movie::actsAsButton(MovieClip& clip) {
+  using format::ClipEvent;
+  static constexpr ClipEvent kEvents[] = {ClipEvent::Press,     ClipEvent::Release,  ClipEvent::ReleaseOutside,
+                                          ClipEvent::RollOver,  ClipEvent::RollOut,  ClipEvent::DragOver,
+                                          ClipEvent::DragOut};
+  for (ClipEvent event : kEvents)
+    if (clip.hasClipEvent(event)) return true;
+  script::Object* object = m_machine->clipObject(script::ClipRef{clip.id()});
+  if (!object) return false;
+  for (const char* name : {"onPress", "onRelease", "onReleaseOutside", "onRollOver", "onRollOut", "onDragOver",
+                           "onDragOut"}) {
+    script::Value handler = m_machine->get(object, name);
+    if (m_machine->unwinding()) return false;
+    if (const script::Object* f = handler.objectOrNull(); f && f->kind() == script::ObjectKind::Function) return true;
+  }
+  return false;
+}
+
 DisplayObject* Movie::buttonUnderPointer(MovieClip& clip, int nesting) {
   if (!clip.visible() || nesting > DisplayLimits::kMaxNestingDepth) return nullptr;
+  // A clip with button handlers takes the pointer for all it holds; its
+  // area is its bounds.
+  if (&clip != m_root.get() && actsAsButton(clip)) {
+    format::Rect bounds = localBounds(clip);
+    auto [px, py] = mouseIn(clip);
+    px *= 20, py *= 20;
+    bool hit = px >= bounds.xMin && px <= bounds.xMax && py >= bounds.yMin && py <= bounds.yMax &&
+               bounds.xMax > bounds.xMin;
+    return hit ? &clip : nullptr;
+  }
   const auto& entries = clip.children();
   // Top first: the highest depth is drawn last and takes the pointer.
   std::vector<DisplayObject*> objects;
@@ -144,6 +175,23 @@ void Movie::buttonTransition(uint32_t buttonId, uint16_t condition) {
   auto found = m_objects.find(buttonId);
   if (found == m_objects.end()) return;
   DisplayObject& button = *found->second;
+  if (MovieClip* c = button.asMovieClip()) {
+    // A clip acting as a button hears the change as its event.
+    using format::ClipEvent;
+    ClipEvent event = ClipEvent::Press;
+    switch (static_cast<ButtonCondition>(condition)) {
+      case ButtonCondition::IdleToOverUp: event = ClipEvent::RollOver; break;
+      case ButtonCondition::OverUpToIdle: event = ClipEvent::RollOut; break;
+      case ButtonCondition::OverUpToOverDown: event = ClipEvent::Press; break;
+      case ButtonCondition::OverDownToOverUp: event = ClipEvent::Release; break;
+      case ButtonCondition::OverDownToOutDown: event = ClipEvent::DragOut; break;
+      case ButtonCondition::OutDownToOverDown: event = ClipEvent::DragOver; break;
+      case ButtonCondition::OutDownToIdle: event = ClipEvent::ReleaseOutside; break;
+      default: return;
+    }
+    if (!c->unloading()) dispatchEvent(*c, event);
+    return;
+  }
   if (!button.parent() || !button.character()) return;
   auto parsed = format::readDefineButton(button.character()->tag);
   if (!parsed) return;

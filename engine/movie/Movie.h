@@ -268,6 +268,7 @@ private:
   enum class ButtonMoment : uint8_t { Move, Down, Up };
   DisplayObject* buttonUnderPointer(MovieClip& clip, int nesting);
   bool buttonHit(const DisplayObject& button);
+  bool actsAsButton(MovieClip& clip);
   void buttonTransition(uint32_t buttonId, uint16_t condition);
   void updateButtons(ButtonMoment moment);
   // A key press reaches the keyPress handlers of clips and buttons that
