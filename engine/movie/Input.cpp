@@ -88,11 +88,10 @@ std::pair<double, double> Movie::mouseIn(const DisplayObject& object) const {
 }
 
 void Movie::mouseMove(double x, double y) {
-  if (!m_started) return;
   bool moved = x != m_mouseX || y != m_mouseY;
   m_mouseX = x;
   m_mouseY = y;
-  if (!moved) return;
+  if (!m_started || !moved) return;
   resetBudget();
   dispatchToClips(format::ClipEvent::MouseMove, true);
   runActions();
