@@ -220,6 +220,12 @@ void Movie::updateButtons(ButtonMoment moment) {
       }
       break;
     case ButtonMoment::Down:
+      // The display may have changed under a still pointer since it last
+      // moved: the button now under it is entered first.
+      if (!m_pressedButton && overId != m_hoverButton) {
+        if (m_hoverButton) buttonTransition(m_hoverButton, bit(ButtonCondition::OverUpToIdle));
+        if (overId) buttonTransition(overId, bit(ButtonCondition::IdleToOverUp));
+      }
       if (overId) {
         m_pressedButton = overId;
         buttonTransition(overId, bit(ButtonCondition::OverUpToOverDown));
