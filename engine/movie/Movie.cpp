@@ -724,7 +724,10 @@ std::optional<script::Value> Movie::getProperty(script::ClipRef c, std::string_v
   if (is("_highquality")) return Value::number(1);
   if (is("_focusrect")) return Value::boolean(true);
   if (is("_soundbuftime")) return Value::number(5);
-  if (is("_xmouse") || is("_ymouse")) return Value::number(0);
+  if (is("_xmouse") || is("_ymouse")) {
+    auto [x, y] = mouseIn(*m);
+    return Value::number(is("_xmouse") ? x : y);
+  }
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -109,6 +110,24 @@ public:
   // paths relative to the movie's folder. Unset, every load fails as an
   // unreachable file does (a movie played from bytes has no folder).
   void setFileReader(AssetImporter::Reader reader) { m_fileReader = std::move(reader); }
+  // Input from the player, dispatched as Flash does (engine/movie/
+  // Input.cpp): clip events to every clip, newest first, then the Mouse or
+  // Key listeners. Positions are stage pixels; key codes are Flash's
+  // (Key.getCode), with the character typed in `ascii` (0 for none). Mouse
+  // buttons also count as keys 1 (left), 2 (right) and 4 (middle), as
+  // Windows numbers them. What the input queues runs before a call
+  // returns.
+  enum class MouseButton : uint8_t { Left, Right, Middle };
+  void mouseMove(double x, double y);
+  void mouseDown(MouseButton button);
+  void mouseUp(MouseButton button);
+  // delta: lines scrolled, positive away from the user.
+  void mouseWheel(int delta);
+  void keyDown(int code, int ascii);
+  void keyUp(int code, int ascii);
+  double mouseX() const { return m_mouseX; }
+  double mouseY() const { return m_mouseY; }
+
   // The script machine (for tests and tools that look at the heap).
   script::Machine& machine() { return *m_machine; }
   const script::Machine& machine() const { return *m_machine; }
@@ -289,6 +308,32 @@ private:
   // The file a URL names in the movie's folder, at most maxBytes long;
   // none, with a warning, when it cannot be read.
   std::optional<std::vector<uint8_t>> readLoadable(std::string_view url, size_t maxBytes);
+  // ScriptHost: the keyboard, from the input state.
+  bool keyIsDown(int code) override { return code >= 0 && code < 256 && m_keysDown[code]; }
+  bool keyIsToggled(int code) override { return code >= 0 && code < 256 && m_keysToggled[code]; }
+  int lastKeyCode() override { return m_lastKeyCode; }
+  int lastKeyAscii() override { return m_lastKeyAscii; }
+  // Input dispatch helpers (Input.cpp).
+  // methods: whether clips' handler methods run too, or only their
+  // onClipEvent blocks.
+  void dispatchToClips(format::ClipEvent event, bool methods);
+  void broadcastInput(const char* object, const char* message, std::span<const script::Value> args);
+  void keyChanged(int code, bool down);
+  // Buttons and the pointer (ButtonInput.cpp): the topmost button under
+  // the pointer, whether the pointer is on a button's hit area, a
+  // button's actions for a state change queued, and the state machine
+  // stepped after the pointer moved or the left button went down or up.
+  enum class ButtonMoment : uint8_t { Move, Down, Up };
+  DisplayObject* buttonUnderPointer(MovieClip& clip, int nesting);
+  bool buttonHit(const DisplayObject& button);
+  bool actsAsButton(MovieClip& clip);
+  void buttonTransition(uint32_t buttonId, uint16_t condition);
+  void updateButtons(ButtonMoment moment);
+  // A key press reaches the keyPress handlers of clips and buttons that
+  // name its key.
+  void keyPressed(int keyCode, int ascii);
+  // The pointer in a clip's own coordinates, in pixels.
+  std::pair<double, double> mouseIn(const DisplayObject& object) const;
   // The main timeline's $version variable, as Flash gives every movie.
   void defineVersionVariable();
 
@@ -338,6 +383,18 @@ private:
     std::unique_ptr<Character> character;
   };
   std::vector<LoadedMovie> m_loadedMovies;
+  // Input state.
+  double m_mouseX = 0;
+  double m_mouseY = 0;
+  std::bitset<256> m_keysDown;
+  std::bitset<256> m_keysToggled;
+  int m_lastKeyCode = 0;
+  int m_lastKeyAscii = 0;
+  // The button the pointer was last over, and the one the left button
+  // went down on and is still held on (ids; 0 for none).
+  uint32_t m_hoverButton = 0;
+  uint32_t m_pressedButton = 0;
+
 };
 
 }  // namespace engine::movie

@@ -322,3 +322,31 @@ int Player::swfVersion() const { return m_movie ? m_movie->definition().version(
 const movie::MovieClip* Player::root() const { return m_movie ? &m_movie->root() : nullptr; }
 
 }  // namespace engine
+
+namespace engine {
+
+void Player::mouseMove(double x, double y) {
+  if (m_movie && std::isfinite(x) && std::isfinite(y)) m_movie->mouseMove(x, y);
+}
+
+void Player::mouseDown(MouseButton button) {
+  if (m_movie) m_movie->mouseDown(button);
+}
+
+void Player::mouseUp(MouseButton button) {
+  if (m_movie) m_movie->mouseUp(button);
+}
+
+void Player::mouseWheel(int delta) {
+  if (m_movie) m_movie->mouseWheel(delta);
+}
+
+void Player::keyDown(int keyCode, char32_t character) {
+  if (m_movie) m_movie->keyDown(keyCode, int(character & 0x1FFFFF));
+}
+
+void Player::keyUp(int keyCode, char32_t character) {
+  if (m_movie) m_movie->keyUp(keyCode, int(character & 0x1FFFFF));
+}
+
+}  // namespace engine

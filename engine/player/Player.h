@@ -104,6 +104,23 @@ public:
   // While a movie is still unpacking this unpacks instead.
   void stepFrame();
 
+  // Input, as Flash Player on Windows delivers it to a movie: the pointer
+  // in stage pixels (the movie's own coordinates, before any scaling to
+  // the host's bounds), its buttons and wheel, and keys by Flash's key
+  // codes (Key.getCode: 65 for A, 13 for Enter, 16 for Shift) with the
+  // character the press typed, 0 for none. A press or release gives its
+  // position by a mouseMove first. Each call runs the movie's handlers
+  // before it returns; before the first frame, or while the movie is
+  // unpacking, only the state is kept.
+  using MouseButton = movie::Movie::MouseButton;
+  void mouseMove(double x, double y);
+  void mouseDown(MouseButton button = MouseButton::Left);
+  void mouseUp(MouseButton button = MouseButton::Left);
+  // Lines scrolled, positive away from the user.
+  void mouseWheel(int delta);
+  void keyDown(int keyCode, char32_t character = 0);
+  void keyUp(int keyCode, char32_t character = 0);
+
   const std::vector<std::string>& traceLog() const;
   const std::vector<movie::Movie::UrlRequest>& urlRequests() const;
   // Problems met while playing, for a log.

@@ -207,6 +207,15 @@ public:
   // A mask for a clip, or none (a null mask).
   virtual void setMask(ClipRef /*clip*/, ClipRef /*mask*/) {}
 
+  // The keyboard as the player last heard it, for Key: whether a key (by
+  // Flash's key code) is held, whether a lock key (Caps Lock 20, Num Lock
+  // 144, Scroll Lock 145) is on, and the code and character of the latest
+  // key pressed. A host that takes no input leaves them all off and 0.
+  virtual bool keyIsDown(int /*code*/) { return false; }
+  virtual bool keyIsToggled(int /*code*/) { return false; }
+  virtual int lastKeyCode() { return 0; }
+  virtual int lastKeyAscii() { return 0; }
+
   // Messages of the machine (a broken action record, a budget reached).
   virtual void warn(std::string_view message) = 0;
 

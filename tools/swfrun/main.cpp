@@ -6,6 +6,8 @@
 // Without --frames it runs the num_frames (or num_ticks) of a test.toml
 // beside the movie, else one frame. The first frame runs on load, as in
 // the reference runs; an fscommand("quit") ends the run after its frame.
+// An input.json beside the movie (mouse and key events between Wait steps)
+// is replayed, the events up to the next Wait after each frame.
 // With --warnings it prints, after the run, the engine's warnings and then
 // what the movie used that the engine cannot play, one line per entry with
 // how often it was met ("unsupported: method MovieClip.attachBitmap (3
@@ -16,9 +18,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "engine/player/InputReplay.h"
 #include "engine/player/Player.h"
 
 namespace {
@@ -99,7 +103,29 @@ int main(int argc, char** argv) {
     }
     return false;
   };
-  for (int i = 1; i < frames && !quit(); ++i) player.stepFrame();
+  // Input recorded beside the movie is given after each frame, up to the
+  // next Wait, as the reference runs gave it.
+  std::optional<engine::InputReplay> input;
+  std::filesystem::path inputPath = std::filesystem::path(path).parent_path() / "input.json";
+  if (std::filesystem::exists(inputPath)) {
+    std::ifstream in(inputPath, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    input = engine::InputReplay::parse(text.str(), error);
+    if (!input) {
+      std::fprintf(stderr, "swfrun: %s: %s\n", inputPath.string().c_str(), error.c_str());
+      return 1;
+    }
+  }
+  auto feed = [&] {
+    if (input) input->feedUntilWait(player);
+  };
+  feed();
+  for (int i = 1; i < frames && !quit(); ++i) {
+    player.stepFrame();
+    feed();
+  }
 
   for (const std::string& line : player.traceLog()) std::printf("%s\n", line.c_str());
   if (urls)

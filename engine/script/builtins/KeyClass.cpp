@@ -1,8 +1,10 @@
-// Key: the keyboard as a movie sees it. Any key press ends a screen saver,
-// so a playing movie never sees one: no key is down or toggled, the last
-// key is 0, and listeners never hear onKeyDown or onKeyUp.
+// Key: the keyboard as a movie sees it, read from the host: the keys held,
+// the lock keys that are on, and the code and character of the latest key
+// pressed. Listeners hear onKeyDown and onKeyUp from the movie's input
+// dispatch (engine/movie/Input.cpp).
 
 #include "engine/script/Machine.h"
+#include "engine/script/ScriptHost.h"
 #include "engine/script/builtins/Install.h"
 #include "engine/script/builtins/PlayerObjects.h"
 
@@ -10,10 +12,25 @@ namespace engine::script::builtins {
 
 namespace {
 
-Value isDown(NativeCall&) { return Value::boolean(false); }
-Value isToggled(NativeCall&) { return Value::boolean(false); }
-Value getCode(NativeCall&) { return Value::number(0); }
-Value getAscii(NativeCall&) { return Value::number(0); }
+// A key code argument as Flash reads it: a number, truncated; anything
+// that is not one names no key.
+int keyArgument(NativeCall& call) {
+  if (call.count() < 1) return -1;
+  double code = call.machine.toNumber(call.arg(0));
+  if (call.machine.unwinding() || !(code >= 0 && code < 256)) return -1;
+  return int(code);
+}
+
+Value isDown(NativeCall& call) {
+  int code = keyArgument(call);
+  return Value::boolean(code >= 0 && call.machine.host().keyIsDown(code));
+}
+Value isToggled(NativeCall& call) {
+  int code = keyArgument(call);
+  return Value::boolean(code >= 0 && call.machine.host().keyIsToggled(code));
+}
+Value getCode(NativeCall& call) { return Value::number(call.machine.host().lastKeyCode()); }
+Value getAscii(NativeCall& call) { return Value::number(call.machine.host().lastKeyAscii()); }
 
 }  // namespace
 

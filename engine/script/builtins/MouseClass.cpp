@@ -1,7 +1,8 @@
-// Mouse: the pointer as a movie sees it. Moving the mouse ends a screen
-// saver, so listeners never hear of it; show and hide only keep the state
-// the movie asked for and answer as Flash does: 1 when the pointer was
-// visible before the call, 0 when it was hidden.
+// Mouse: the pointer as a movie sees it. Listeners hear onMouseMove,
+// onMouseDown, onMouseUp and onMouseWheel from the movie's input dispatch
+// (engine/movie/Input.cpp); show and hide only keep the state the movie
+// asked for and answer as Flash does: 1 when the pointer was visible
+// before the call, 0 when it was hidden.
 
 #include "engine/script/Machine.h"
 #include "engine/script/builtins/Install.h"

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "engine/player/InputReplay.h"
 #include "engine/player/Player.h"
 #include "engine/script/DateMath.h"
 #include "tests/engine/support/TomlDocument.h"
@@ -98,7 +100,28 @@ CorpusResult runCorpusCase(const CorpusCase& c) {
     const auto& urls = player.urlRequests();
     return std::any_of(urls.begin(), urls.end(), [](const auto& u) { return isQuit(u.url); });
   };
-  for (int i = 1; i < c.iterations && !quitRequested(); ++i) player.stepFrame();
+  // Input recorded for the movie is given after each frame, up to the
+  // next Wait.
+  std::optional<InputReplay> input;
+  std::filesystem::path inputPath = c.movie.parent_path() / "input.json";
+  if (std::filesystem::exists(inputPath)) {
+    std::string error;
+    input = InputReplay::parse(readText(inputPath), error);
+    if (!input) {
+      CorpusResult broken;
+      broken.actual = "input.json: " + error + "\n";
+      broken.expected = normalizeTraceText(readText(c.expected));
+      return broken;
+    }
+  }
+  auto feed = [&] {
+    if (input) input->feedUntilWait(player);
+  };
+  feed();
+  for (int i = 1; i < c.iterations && !quitRequested(); ++i) {
+    player.stepFrame();
+    feed();
+  }
 
   CorpusResult result;
   for (const std::string& line : player.traceLog()) result.actual += line + "\n";
