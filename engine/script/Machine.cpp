@@ -480,8 +480,26 @@ bool Machine::looseEqualsSwf5(const Value& a, const Value& b) {
 }
 
 Value Machine::lessThan(const Value& a, const Value& b) {
-  Value x = toPrimitive(a, Hint::Number);
-  Value y = toPrimitive(b, Hint::Number);
+  // A comparison asks an object's valueOf alone: an object whose valueOf
+  // gives an object is "not less" at once, before the other side is
+  // converted. A clip compares as NaN, so the answer is undefined.
+  auto operand = [&](const Value& v, bool& opaque) -> Value {
+    opaque = false;
+    Object* object = liveObject(v.objectOrNull());
+    if (!v.isObject()) return v;
+    if (!object || object->kind() == ObjectKind::Clip) return Value::number(kNaN);
+    Value fn;
+    lookup(object, m_names.valueOf, fn);
+    if (unwinding() || !fn.isObject() || fn.asObject()->kind() != ObjectKind::Function) return Value();
+    Value result = call(fn, Value::object(object), {});
+    opaque = result.isObject();
+    return result;
+  };
+  bool opaque = false;
+  Value x = operand(a, opaque);
+  if (unwinding() || opaque) return Value::boolean(false);
+  Value y = operand(b, opaque);
+  if (unwinding() || opaque) return Value::boolean(false);
   if (x.isString() && y.isString()) return Value::boolean(textLess(x.asString().view(), y.asString().view()));
   double p = toNumber(x);
   double q = toNumber(y);

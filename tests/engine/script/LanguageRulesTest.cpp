@@ -99,5 +99,45 @@ TEST(LanguageRules, SkippedAccessorsUseTheValueLastWritten) {
   EXPECT_FALSE(m.toBoolean(m.callMethod(Value::object(o), m.intern("addProperty"), std::span<const Value>(args, 2))));
 }
 
+// Ordering asks valueOf alone. An object whose valueOf gives an object is
+// "not less" without the other side being converted; a clip is NaN.
+int g_valueOfCalls = 0;
+Value countedOne(NativeCall&) {
+  ++g_valueOfCalls;
+  return Value::number(1);
+}
+
+TEST(LanguageRules, OrderingConvertsObjectsByValueOfAlone) {
+  test::FakeScriptHost host;
+  Machine m(host, 6);
+  const Value plain = Value::object(m.newObject());
+  Object* counted = m.newObject();
+  m.defineMethod(counted, "valueOf", countedOne, PropertyFlag::Hidden);
+  const Value one = Value::object(counted);
+  const Value clip = Value::object(m.clipObject(ClipRef{1}));
+  struct Case {
+    const char* name;
+    Value a, b;
+    const char* result;
+    int calls;
+  };
+  const Case cases[] = {
+      {"{} < 0", plain, Value::number(0), "false", 0},
+      {"{} < \"z\"", plain, Value::string("z"), "false", 0},
+      {"{} < one: one is never asked", plain, one, "false", 0},
+      {"0 < one", Value::number(0), one, "true", 1},
+      {"one < {}", one, plain, "false", 1},
+      {"clip < clip", clip, clip, "undefined", 0},
+      {"\"a\" < clip", Value::string("a"), clip, "undefined", 0},
+      {"\"a\" < \"b\"", Value::string("a"), Value::string("b"), "true", 0},
+  };
+  for (const Case& c : cases) {
+    g_valueOfCalls = 0;
+    Value r = m.lessThan(c.a, c.b);
+    EXPECT_EQ(r.isUndefined() ? std::string("undefined") : std::string(m.toString(r).view()), c.result) << c.name;
+    EXPECT_EQ(g_valueOfCalls, c.calls) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace engine::script
