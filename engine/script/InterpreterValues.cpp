@@ -91,7 +91,11 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
         case ActionCode::BitXor: r = b ^ a; break;
         case ActionCode::BitLShift: r = int32_t(uint32_t(b) << (a & 31)); break;
         case ActionCode::BitRShift: r = b >> (a & 31); break;
-        default: r = double(uint32_t(b) >> (a & 31)); break;
+        // Movies before SWF 9 read the unsigned result back as a signed
+        // integer, which shows only in a shift by 0 of a negative number.
+        default:
+          r = v >= 9 ? double(uint32_t(b) >> (a & 31)) : double(int32_t(uint32_t(b) >> (a & 31)));
+          break;
       }
       push(Value::number(r));
       return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/script/Machine.h"
@@ -136,6 +137,20 @@ TEST(LanguageRules, OrderingConvertsObjectsByValueOfAlone) {
     Value r = m.lessThan(c.a, c.b);
     EXPECT_EQ(r.isUndefined() ? std::string("undefined") : std::string(m.toString(r).view()), c.result) << c.name;
     EXPECT_EQ(g_valueOfCalls, c.calls) << c.name;
+  }
+}
+
+TEST(LanguageRules, UnsignedShiftReadsBackSignedBeforeVersion9) {
+  constexpr uint8_t kBitURShift = 0x65;
+  for (auto [version, zero, one] : {std::tuple{8, "-3", "2147483646"}, std::tuple{9, "4294967293", "2147483646"}}) {
+    test::FakeScriptHost host;
+    Machine m(host, version);
+    m.runTimeline(ClipRef{1}, ActionBuilder()
+                                  .pushNumber(-3).pushNumber(0).op(kBitURShift).op(kTrace)
+                                  .pushNumber(-3).pushNumber(1).op(kBitURShift).op(kTrace)
+                                  .end()
+                                  .bytes());
+    EXPECT_EQ(traces(host), std::string(zero) + "\n" + one + "\n") << "SWF " << version;
   }
 }
 
