@@ -765,6 +765,8 @@ bool Machine::hasOwnProperty(Object* object, const String& name) {
   object = liveObject(object);
   if (!object) return false;
   String atom = intern(name);
+  // __proto__ is every object's own member, as long as it has a prototype.
+  if (keyOf(atom) == keyOf(m_names.proto)) return object->proto() != nullptr;
   Property* p = object->own(keyOf(atom));
   if (p) return propertyVisible(p->flags, m_version);
   if (object->kind() == ObjectKind::Array) {

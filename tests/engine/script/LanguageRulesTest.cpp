@@ -154,5 +154,15 @@ TEST(LanguageRules, UnsignedShiftReadsBackSignedBeforeVersion9) {
   }
 }
 
+// __proto__ counts as an object's own member while it has a prototype.
+TEST(LanguageRules, ProtoIsAnOwnMemberOfObjectsWithAPrototype) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  EXPECT_TRUE(m.hasOwnProperty(m.newObject(), m.intern("__proto__")));
+  EXPECT_TRUE(m.hasOwnProperty(m.get(m.global(), "Number").asObject(), m.intern("__proto__")));
+  EXPECT_FALSE(m.hasOwnProperty(m.prototypes().object, m.intern("__proto__")));
+  EXPECT_FALSE(m.hasOwnProperty(m.newObject(nullptr), m.intern("__proto__")));
+}
+
 }  // namespace
 }  // namespace engine::script
