@@ -201,13 +201,12 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::MBCharToAscii: {
       String source = popString(frame);
       UnitText text(source.view(), action.code() == ActionCode::MBCharToAscii || v >= 6);
-      double code = kNaN;
+      // The empty string has code 0.
+      double code = 0;
       if (text.size() > 0) {
         // Half of a surrogate pair reads as the replacement character.
         uint16_t unit = text.at(0);
         code = unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit;
-      } else if (v < 5) {
-        code = 0;
       }
       push(Value::number(code));
       return true;

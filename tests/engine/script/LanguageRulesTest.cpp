@@ -164,5 +164,16 @@ TEST(LanguageRules, ProtoIsAnOwnMemberOfObjectsWithAPrototype) {
   EXPECT_FALSE(m.hasOwnProperty(m.newObject(nullptr), m.intern("__proto__")));
 }
 
+TEST(LanguageRules, CharCodeOfTheEmptyStringIsZero) {
+  constexpr uint8_t kCharToAscii = 0x32;
+  for (int version : {4, 5, 6, 8}) {
+    test::FakeScriptHost host;
+    Machine m(host, version);
+    m.runTimeline(ClipRef{1}, ActionBuilder().pushString("").op(kCharToAscii).op(kTrace)
+                                  .pushString("A").op(kCharToAscii).op(kTrace).end().bytes());
+    EXPECT_EQ(traces(host), "0\n65\n") << "SWF " << version;
+  }
+}
+
 }  // namespace
 }  // namespace engine::script
