@@ -183,7 +183,14 @@ Value split(NativeCall& c) {
   size_t limit = ScriptLimits::kMaxArrayLength;
   if (!c.arg(1).isUndefined()) limit = size_t(std::clamp<int64_t>(toIndex(m, c.arg(1)), 0, int64_t(limit)));
   String separatorText = c.arg(0).isUndefined() ? String(",") : m.toString(c.arg(0));
-  if (m.unwinding() || limit == 0) return Value::object(array);
+  if (m.unwinding()) return Value::object(array);
+  // The empty string split by a separator is one empty string, whatever
+  // the limit ("".split("") is empty).
+  if (self.empty() && !separatorText.empty()) {
+    elements.push_back(Value::string(self));
+    return Value::object(array);
+  }
+  if (limit == 0) return Value::object(array);
   UnitText text(self.view(), wide);
   UnitText separator(separatorText.view(), wide);
   if (separator.size() == 0 && !wide) {

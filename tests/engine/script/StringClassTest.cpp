@@ -92,6 +92,21 @@ TEST(StringClass, LengthCountsUtf16UnitsFromSwf6AndBytesBefore) {
   }
 }
 
+// The empty string split by a separator is one empty string, whatever the
+// limit; split by the empty string it is no strings at all.
+TEST(StringClass, SplittingTheEmptyString) {
+  const struct {
+    std::vector<Value> args;
+    double length;
+  } cases[] = {{{str("x")}, 1}, {{str("x"), num(0)}, 1}, {{str("x"), num(-1)}, 1}, {{str("")}, 0}, {{str(""), num(0)}, 0}};
+  for (const auto& c : cases) {
+    test::TracingHost host;
+    Machine m(host, 8);
+    Value parts = m.callMethod(str(""), m.intern("split"), c.args);
+    EXPECT_EQ(m.toNumber(m.get(parts, m.intern("length"))), c.length) << c.args.size() << " arguments";
+  }
+}
+
 TEST(StringClass, FromCharCodeWrapsUnitsAndStopsAtZero) {
   test::TracingHost host;
   Machine m(host, 8);
