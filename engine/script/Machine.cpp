@@ -293,16 +293,19 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   // back to toString only when valueOf gives an object. An object neither
   // gives a primitive for reads as its type's name.
   bool called = false;
+  bool fallback = false;
   if (hint == Hint::Number) {
     Value result = callIfFunction("valueOf", called);
     if (unwinding()) return Value();
     if (!called || result.isPrimitive()) return result;
+    fallback = true;
   }
   Value result = callIfFunction("toString", called);
   if (aborting()) return Value();
   // A throw from toString still leaves the type's name as the text (a
-  // trace prints it before the throw goes on).
-  if (called && result.isPrimitive() && !throwing()) return result;
+  // trace prints it before the throw goes on). After valueOf gave an
+  // object, only a string from toString is taken.
+  if (called && result.isPrimitive() && !throwing() && (!fallback || result.isString())) return result;
   return Value::string(String(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
 }
 

@@ -175,5 +175,18 @@ TEST(LanguageRules, CharCodeOfTheEmptyStringIsZero) {
   }
 }
 
+// When valueOf gives an object, an addition falls back to toString and
+// takes only a string from it; a string conversion takes any primitive.
+Value four(NativeCall&) { return Value::number(4); }
+
+TEST(LanguageRules, FallbackToToStringTakesOnlyAString) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  Object* o = m.newObject();
+  m.defineMethod(o, "toString", four, PropertyFlag::Hidden);
+  EXPECT_EQ(std::string(m.toString(m.toPrimitive(Value::object(o), Machine::Hint::Number)).view()), "[type Object]");
+  EXPECT_EQ(std::string(m.toString(Value::object(o)).view()), "4");
+}
+
 }  // namespace
 }  // namespace engine::script
