@@ -225,11 +225,15 @@ Value toLowerCase(NativeCall& c) {
   return m.makeString(toLowerText(selfText(c).view(), wideText(m)));
 }
 
-// toString and valueOf answer for strings and String objects only.
+// toString and valueOf give a String object's text; moved onto any other
+// object they give that object's text ("[type Function]" on a function).
 Value valueOf(NativeCall& c) {
   if (c.thisValue.isString()) return c.thisValue;
   if (Object* self = c.thisObject(); self && self->kind() == ObjectKind::String) return self->primitive();
-  return Value();
+  if (!c.thisValue.isObject()) return Value();
+  String text = c.machine.toString(c.thisValue);
+  if (c.machine.unwinding()) return Value();
+  return Value::string(text);
 }
 
 Value stringCall(NativeCall& c) {

@@ -107,6 +107,19 @@ TEST(StringClass, SplittingTheEmptyString) {
   }
 }
 
+// Moved onto another object, valueOf and toString give that object's text.
+TEST(StringClass, ValueOfOnOtherObjectsGivesTheirText) {
+  test::TracingHost host;
+  Machine m(host, 8);
+  Object* proto = m.prototypes().string;
+  for (const char* name : {"valueOf", "toString"}) {
+    Value method = m.get(proto, name);
+    EXPECT_EQ(m.toStdString(m.call(method, Value::object(m.newObject()), {})), "[object Object]") << name;
+    EXPECT_EQ(m.toStdString(m.call(method, method, {})), "[type Function]") << name;
+    EXPECT_EQ(m.toStdString(m.call(method, str("abc"), {})), "abc") << name;
+  }
+}
+
 TEST(StringClass, FromCharCodeWrapsUnitsAndStopsAtZero) {
   test::TracingHost host;
   Machine m(host, 8);
