@@ -938,8 +938,9 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args) 
 
 Value Machine::callFunction(FunctionObject& function, const Value& thisValue, std::span<const Value> args,
                             bool construct, Object* superObject) {
-  if (m_callDepth >= ScriptLimits::kMaxCallDepth) {
-    abort("script: 256 levels of recursion were exceeded; script stopped");
+  if (m_callDepth >= m_maxCallDepth) {
+    abort(m_maxCallDepth == ScriptLimits::kMaxCallDepth ? "script: 256 levels of recursion were exceeded; script stopped"
+                                                        : "script: the movie's recursion limit was exceeded; script stopped");
     return Value();
   }
   ++m_callDepth;
