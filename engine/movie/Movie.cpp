@@ -99,6 +99,7 @@ Movie::Movie(std::shared_ptr<const MovieDefinition> definition)
   m_emptyTimeline.frames.resize(1);
   m_emptyTimeline.declaredFrameCount = 1;
   m_machine = std::make_unique<script::Machine>(static_cast<script::ScriptHost&>(*this), m_version);
+  if (m_definition->maxRecursionDepth() > 0) m_machine->setMaxRecursionDepth(m_definition->maxRecursionDepth());
   defineVersionVariable();
   for (const std::string& text : m_definition->warnings()) warn(text);
 }

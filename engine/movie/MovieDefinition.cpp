@@ -110,6 +110,13 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
         else problem(color.error());
         break;
       }
+      case TagCode::ScriptLimits: {
+        if (isSprite) break;
+        auto limits = format::readScriptLimits(tag);
+        if (limits) m_maxRecursionDepth = limits->maxRecursionDepth;
+        else problem(limits.error());
+        break;
+      }
       case TagCode::ExportAssets: {
         if (isSprite) break;
         auto exports = format::readExportAssets(tag);

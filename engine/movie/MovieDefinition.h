@@ -47,6 +47,8 @@ public:
   // not find, for the player's warnings (those of the movies imported
   // from included).
   const std::vector<std::string>& warnings() const { return m_warnings; }
+  // The recursion depth the movie's ScriptLimits tag asks for; 0 without one.
+  int maxRecursionDepth() const { return m_maxRecursionDepth; }
 
 private:
   MovieDefinition() = default;
@@ -56,6 +58,7 @@ private:
   void warning(std::string text);
 
   format::SwfFile m_file;
+  int m_maxRecursionDepth = 0;
   Dictionary m_dictionary;
   TimelineDefinition m_timeline;
   std::vector<std::string> m_problems;

@@ -91,7 +91,11 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
         case ActionCode::BitXor: r = b ^ a; break;
         case ActionCode::BitLShift: r = int32_t(uint32_t(b) << (a & 31)); break;
         case ActionCode::BitRShift: r = b >> (a & 31); break;
-        default: r = double(uint32_t(b) >> (a & 31)); break;
+        // Movies before SWF 9 read the unsigned result back as a signed
+        // integer, which shows only in a shift by 0 of a negative number.
+        default:
+          r = v >= 9 ? double(uint32_t(b) >> (a & 31)) : double(int32_t(uint32_t(b) >> (a & 31)));
+          break;
       }
       push(Value::number(r));
       return true;
@@ -197,13 +201,12 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::MBCharToAscii: {
       String source = popString(frame);
       UnitText text(source.view(), action.code() == ActionCode::MBCharToAscii || v >= 6);
-      double code = kNaN;
+      // The empty string has code 0.
+      double code = 0;
       if (text.size() > 0) {
         // Half of a surrogate pair reads as the replacement character.
         uint16_t unit = text.at(0);
         code = unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit;
-      } else if (v < 5) {
-        code = 0;
       }
       push(Value::number(code));
       return true;

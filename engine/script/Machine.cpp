@@ -293,16 +293,19 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   // back to toString only when valueOf gives an object. An object neither
   // gives a primitive for reads as its type's name.
   bool called = false;
+  bool fallback = false;
   if (hint == Hint::Number) {
     Value result = callIfFunction("valueOf", called);
     if (unwinding()) return Value();
     if (!called || result.isPrimitive()) return result;
+    fallback = true;
   }
   Value result = callIfFunction("toString", called);
   if (aborting()) return Value();
   // A throw from toString still leaves the type's name as the text (a
-  // trace prints it before the throw goes on).
-  if (called && result.isPrimitive() && !throwing()) return result;
+  // trace prints it before the throw goes on). After valueOf gave an
+  // object, only a string from toString is taken.
+  if (called && result.isPrimitive() && !throwing() && (!fallback || result.isString())) return result;
   return Value::string(String(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
 }
 
@@ -480,8 +483,26 @@ bool Machine::looseEqualsSwf5(const Value& a, const Value& b) {
 }
 
 Value Machine::lessThan(const Value& a, const Value& b) {
-  Value x = toPrimitive(a, Hint::Number);
-  Value y = toPrimitive(b, Hint::Number);
+  // A comparison asks an object's valueOf alone: an object whose valueOf
+  // gives an object is "not less" at once, before the other side is
+  // converted. A clip compares as NaN, so the answer is undefined.
+  auto operand = [&](const Value& v, bool& opaque) -> Value {
+    opaque = false;
+    Object* object = liveObject(v.objectOrNull());
+    if (!v.isObject()) return v;
+    if (!object || object->kind() == ObjectKind::Clip) return Value::number(kNaN);
+    Value fn;
+    lookup(object, m_names.valueOf, fn);
+    if (unwinding() || !fn.isObject() || fn.asObject()->kind() != ObjectKind::Function) return Value();
+    Value result = call(fn, Value::object(object), {});
+    opaque = result.isObject();
+    return result;
+  };
+  bool opaque = false;
+  Value x = operand(a, opaque);
+  if (unwinding() || opaque) return Value::boolean(false);
+  Value y = operand(b, opaque);
+  if (unwinding() || opaque) return Value::boolean(false);
   if (x.isString() && y.isString()) return Value::boolean(textLess(x.asString().view(), y.asString().view()));
   double p = toNumber(x);
   double q = toNumber(y);
@@ -747,6 +768,8 @@ bool Machine::hasOwnProperty(Object* object, const String& name) {
   object = liveObject(object);
   if (!object) return false;
   String atom = intern(name);
+  // __proto__ is every object's own member, as long as it has a prototype.
+  if (keyOf(atom) == keyOf(m_names.proto)) return object->proto() != nullptr;
   Property* p = object->own(keyOf(atom));
   if (p) return propertyVisible(p->flags, m_version);
   if (object->kind() == ObjectKind::Array) {
@@ -915,8 +938,9 @@ Value Machine::construct(const Value& constructor, std::span<const Value> args) 
 
 Value Machine::callFunction(FunctionObject& function, const Value& thisValue, std::span<const Value> args,
                             bool construct, Object* superObject) {
-  if (m_callDepth >= ScriptLimits::kMaxCallDepth) {
-    abort("script: 256 levels of recursion were exceeded; script stopped");
+  if (m_callDepth >= m_maxCallDepth) {
+    abort(m_maxCallDepth == ScriptLimits::kMaxCallDepth ? "script: 256 levels of recursion were exceeded; script stopped"
+                                                        : "script: the movie's recursion limit was exceeded; script stopped");
     return Value();
   }
   ++m_callDepth;

@@ -242,6 +242,9 @@ public:
 
   // Calls in progress (for recursion limits and `arguments.caller`).
   int callDepth() const { return m_callDepth; }
+  // A movie's own recursion limit, counted with the timeline's level; it
+  // can lower the machine's limit but not raise it.
+  void setMaxRecursionDepth(int levels) { m_maxCallDepth = std::clamp(levels - 1, 0, ScriptLimits::kMaxCallDepth); }
 
 private:
   friend class Interpreter;
@@ -292,6 +295,7 @@ private:
 
   uint64_t m_budget = ScriptLimits::kActionBudgetPerFrame;
   int m_callDepth = 0;
+  int m_maxCallDepth = ScriptLimits::kMaxCallDepth;
   int m_accessorDepth = 0;  // getters, setters and watch callbacks running
   struct RunningAccessor {
     Object* object;

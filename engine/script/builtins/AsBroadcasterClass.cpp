@@ -8,9 +8,11 @@
 // removes a null listener, and adding a listener first removes an equal
 // one: a listener is never on the list twice.
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/script/Machine.h"
+#include "engine/script/NumberText.h"
 #include "engine/script/builtins/Install.h"
 
 namespace engine::script::builtins {
@@ -24,48 +26,44 @@ ArrayObject* listenersOf(Machine& m, const Value& self) {
   return static_cast<ArrayObject*>(list);
 }
 
-// Removes the first listener equal to value; false when there is none (or
-// a valueOf called by the comparison threw).
-bool removeFrom(Machine& m, ArrayObject* list, const Value& value) {
-  for (size_t i = 0; i < list->elements().size(); ++i) {
-    // The comparison may run script that changes the list: copy the element.
-    Value element = list->elements()[i];
-    bool equal = m.looseEquals(element, value);
-    if (m.unwinding()) return false;
-    if (equal && i < list->elements().size()) {
-      list->elements().erase(list->elements().begin() + std::ptrdiff_t(i));
-      return true;
-    }
-  }
-  return false;
-}
-
+// removeListener(x) and addListener(x) work through the list's own
+// script methods (length, the indices, splice and push), so a movie's
+// own `_listeners` object, or one whose methods were replaced, is driven
+// as Flash drives it.
 Value removeListener(NativeCall& call) {
   Machine& m = call.machine;
-  ArrayObject* list = listenersOf(m, call.thisValue);
-  if (m.unwinding() || !list) return Value::boolean(false);
-  return Value::boolean(removeFrom(m, list, call.arg(0)));
+  Value list = m.get(call.thisValue, m.intern("_listeners"));
+  if (m.unwinding() || !list.isObject()) return Value::boolean(false);
+  double length = m.toNumber(m.get(list, m.names().length));
+  if (m.unwinding()) return Value();
+  length = std::min(length, double(ScriptLimits::kMaxArrayLength));
+  for (double i = 0; i < length; ++i) {
+    Value element = m.get(list, m.intern(numberToString(i)));
+    if (m.unwinding()) return Value();
+    bool equal = m.looseEquals(element, call.arg(0));
+    if (m.unwinding()) return Value();
+    if (equal) {
+      Value args[] = {Value::number(i), Value::number(1)};
+      m.callMethod(list, m.intern("splice"), args);
+      if (m.unwinding()) return Value();
+      return Value::boolean(true);
+    }
+  }
+  return Value::boolean(false);
 }
 
-// A `_listeners` that is not an array (deleted, set to null) is replaced by
-// a new one.
+// A listener already on the list is first taken off (by the object's own
+// removeListener), so none is there twice. Without a `_listeners` list
+// the push goes nowhere, and the answer is still true.
 Value addListener(NativeCall& call) {
   Machine& m = call.machine;
-  ArrayObject* list = listenersOf(m, call.thisValue);
+  Value listener[] = {call.arg(0)};
+  m.callMethod(call.thisValue, m.intern("removeListener"), listener);
   if (m.unwinding()) return Value();
-  if (!list) {
-    list = m.newArray();
-    m.set(call.thisValue, m.intern("_listeners"), Value::object(list));
-    if (m.unwinding()) return Value();
-  } else {
-    removeFrom(m, list, call.arg(0));
-    if (m.unwinding()) return Value();
-  }
-  if (list->elements().size() >= ScriptLimits::kMaxArrayLength) {
-    m.abort("script: a listener list grew past its limit; script stopped");
-    return Value();
-  }
-  list->elements().push_back(call.arg(0));
+  Value list = m.get(call.thisValue, m.intern("_listeners"));
+  if (m.unwinding()) return Value();
+  if (list.isObject()) m.callMethod(list, m.intern("push"), listener);
+  if (m.unwinding()) return Value();
   return Value::boolean(true);
 }
 
@@ -81,6 +79,8 @@ Value broadcastMessage(NativeCall& call) {
   String name = m.toString(call.arg(0));
   if (m.unwinding()) return Value();
   String atom = m.intern(name);
+  // Nothing to call on: undefined rather than true.
+  if (list->elements().empty()) return Value();
   std::vector<Value> listeners(list->elements().begin(), list->elements().end());
   std::span<const Value> rest = call.args.subspan(1);
   for (const Value& listener : listeners) {
@@ -120,8 +120,11 @@ void installAsBroadcaster(Machine& m) {
   m.defineMethod(broadcaster, "broadcastMessage", broadcastMessage);
   m.defineMethod(broadcaster, "addListener", addListener);
   m.defineMethod(broadcaster, "removeListener", removeListener);
-  FunctionObject* init = m.defineMethod(broadcaster, "initialize", initialize);
+  FunctionObject* init = m.defineMethod(broadcaster, "initialize", initialize, PropertyFlag::Hidden | PropertyFlag::Version6);
   init->data() = Value::object(broadcaster);
+  // SWF 5 movies see the function alone, without its prototype or
+  // initialize.
+  if (Property* prototype = broadcaster->own(m.keyOf(m.intern("prototype")))) prototype->flags |= PropertyFlag::Version6;
 }
 
 }  // namespace engine::script::builtins

@@ -6,8 +6,10 @@
 // MathClass.cpp). The entries of table 100 are the global functions as
 // installed, taken when the machine starts so that a movie replacing
 // _global.escape does not change what ASnative(100, 0) gives; trace has no
-// global function, so it is made here. Any other number gives undefined.
+// global function, so it is made here. Table 101 is taken from
+// Object.prototype the same way. Any other number gives undefined.
 
+#include <iterator>
 #include <string>
 
 #include "engine/script/Machine.h"
@@ -74,6 +76,16 @@ void installAsNative(Machine& m) {
     add(global.table, global.index, function);
   }
   add(100, 4, Value::object(m.newNative(trace)));
+  // Table 101 is Object.prototype's methods, which a class library copies
+  // onto its constructors (Number.hasOwnProperty = ASnative(101, 5)).
+  static constexpr const char* kObjectMethods[] = {"watch", "unwatch", "addProperty", "valueOf",
+                                                   "toString", "hasOwnProperty", "isPrototypeOf",
+                                                   "isPropertyEnumerable"};
+  for (int32_t i = 0; i < int32_t(std::size(kObjectMethods)); ++i) {
+    const Property* method = m.prototypes().object ? m.prototypes().object->own(m.keyOf(m.intern(kObjectMethods[i])))
+                                                   : nullptr;
+    if (method) add(101, i, method->value);
+  }
 
   FunctionObject* function = m.defineMethod(m.global(), "ASnative", asNative);
   function->data() = Value::object(entries);

@@ -21,24 +21,17 @@ Value errorConstruct(NativeCall& call) {
 }
 
 // Called without new: super(message) from a subclass's constructor sets
-// up the instance it is given; Error("text") on its own makes an error
-// all the same.
+// up the instance it is given; Error("text") on its own gives undefined.
 Value errorCall(NativeCall& call) {
   Machine& m = call.machine;
   if (m.instanceOf(call.thisValue, &call.callee)) return errorConstruct(call);
-  Value proto = m.get(Value::object(&call.callee), m.intern("prototype"));
-  Object* self = m.newObject(proto.objectOrNull());
-  initialize(m, self, call);
-  return Value::object(self);
+  return Value();
 }
 
+// The message as it is: new Error({}).toString() is that object.
 Value toString(NativeCall& call) {
   Machine& m = call.machine;
-  Value message = m.get(call.thisValue, m.intern("message"));
-  if (m.unwinding()) return Value();
-  String text = m.toString(message);
-  if (m.unwinding()) return Value();
-  return Value::string(text);
+  return m.get(call.thisValue, m.intern("message"));
 }
 
 }  // namespace

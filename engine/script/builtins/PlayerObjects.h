@@ -12,9 +12,14 @@ namespace engine::script::builtins {
 // the members it added the extra flags (the version a class's listeners
 // appear from).
 inline void makeBroadcaster(Machine& m, Object* object, uint16_t extraFlags) {
+  // initialize is read as an own member: SWF 5 movies cannot see it, but
+  // their event sources are made with it all the same.
   Value broadcaster = m.get(m.global(), "AsBroadcaster");
+  Object* holder = broadcaster.objectOrNull();
+  Property* initialize = holder ? holder->own(m.keyOf(m.intern("initialize"))) : nullptr;
+  if (!initialize) return;
   Value args[] = {Value::object(object)};
-  m.callMethod(broadcaster, m.intern("initialize"), args);
+  m.call(initialize->value, broadcaster, args);
   for (const char* name : {"broadcastMessage", "addListener", "removeListener", "_listeners"})
     if (Property* property = object->own(m.keyOf(m.intern(name)))) property->flags |= extraFlags;
 }

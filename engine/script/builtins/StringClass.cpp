@@ -183,7 +183,14 @@ Value split(NativeCall& c) {
   size_t limit = ScriptLimits::kMaxArrayLength;
   if (!c.arg(1).isUndefined()) limit = size_t(std::clamp<int64_t>(toIndex(m, c.arg(1)), 0, int64_t(limit)));
   String separatorText = c.arg(0).isUndefined() ? String(",") : m.toString(c.arg(0));
-  if (m.unwinding() || limit == 0) return Value::object(array);
+  if (m.unwinding()) return Value::object(array);
+  // The empty string split by a separator is one empty string, whatever
+  // the limit ("".split("") is empty).
+  if (self.empty() && !separatorText.empty()) {
+    elements.push_back(Value::string(self));
+    return Value::object(array);
+  }
+  if (limit == 0) return Value::object(array);
   UnitText text(self.view(), wide);
   UnitText separator(separatorText.view(), wide);
   if (separator.size() == 0 && !wide) {
@@ -218,11 +225,15 @@ Value toLowerCase(NativeCall& c) {
   return m.makeString(toLowerText(selfText(c).view(), wideText(m)));
 }
 
-// toString and valueOf answer for strings and String objects only.
+// toString and valueOf give a String object's text; moved onto any other
+// object they give that object's text ("[type Function]" on a function).
 Value valueOf(NativeCall& c) {
   if (c.thisValue.isString()) return c.thisValue;
   if (Object* self = c.thisObject(); self && self->kind() == ObjectKind::String) return self->primitive();
-  return Value();
+  if (!c.thisValue.isObject()) return Value();
+  String text = c.machine.toString(c.thisValue);
+  if (c.machine.unwinding()) return Value();
+  return Value::string(text);
 }
 
 Value stringCall(NativeCall& c) {

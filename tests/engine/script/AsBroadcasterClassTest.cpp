@@ -85,12 +85,36 @@ TEST_F(AsBroadcasterTest, AddAndRemoveCompareListenersLoosely) {
     for (size_t j = 0; j < now.size(); ++j) EXPECT_TRUE(strictEquals(step.after[j], now[j])) << "step " << i;
   }
 
-  // A list that is no longer an array is started again.
+  // Without a list the push goes nowhere and no list is made.
   m.set(broadcaster, m.intern("_listeners"), Value::null());
   EXPECT_TRUE(strictEquals(Value::boolean(false), call("removeListener", {listener})));
   EXPECT_TRUE(strictEquals(Value::boolean(true), call("addListener", {listener})));
-  ASSERT_EQ(1u, listeners().size());
-  EXPECT_TRUE(strictEquals(listener, listeners()[0]));
+  EXPECT_TRUE(m.get(broadcaster, m.intern("_listeners")).isNull());
+}
+
+// The list is driven through its own script methods: a movie's own
+// `_listeners` object sees splice(i, 1) for the equal listener it holds,
+// then push, in that order.
+Value recordCall(NativeCall& call) {
+  Machine& m = call.machine;
+  std::string line = m.toStdString(call.callee.data());
+  for (const Value& arg : call.args) line += " " + m.toStdString(arg);
+  m.host().trace(line);
+  return Value();
+}
+
+TEST_F(AsBroadcasterTest, ListMethodsAreCalledThroughScript) {
+  Object* list = m.newObject();
+  for (const char* name : {"splice", "push"}) m.defineMethod(list, name, recordCall)->data() = Value::string(name);
+  m.set(Value::object(list), m.intern("length"), Value::number(2));
+  m.set(Value::object(list), m.intern("0"), Value::number(4));
+  m.set(Value::object(list), m.intern("1"), Value::string("5"));
+  m.set(broadcaster, m.intern("_listeners"), Value::object(list));
+  EXPECT_TRUE(strictEquals(Value::boolean(true), call("addListener", {Value::number(5)})));
+  EXPECT_EQ(host.traces, (std::vector<std::string>{"splice 1 1", "push 5"}));
+  // Nothing on an empty list is broadcast: the answer is undefined.
+  m.set(broadcaster, m.intern("_listeners"), Value::object(m.newArray()));
+  EXPECT_TRUE(call("broadcastMessage", {Value::string("onTest")}).isUndefined());
 }
 
 // The broadcast runs over the list as it was when it began.

@@ -57,11 +57,14 @@ TEST(ErrorClass, SubclassInstancesAreSetUpBySuper) {
   EXPECT_EQ("MyError", m.toStdString(m.get(instance, "name")));
   EXPECT_TRUE(m.instanceOf(Value::object(instance), error.asObject()));
 
-  // Called on its own, Error makes a new error.
-  Value made = m.call(error, Value(), args);
-  ASSERT_TRUE(made.isObject());
-  EXPECT_EQ(m.prototypes().error, made.asObject()->proto());
-  EXPECT_EQ("it broke", m.toStdString(m.get(made, m.intern("message"))));
+  // Called on its own, Error makes nothing.
+  EXPECT_TRUE(m.call(error, Value(), args).isUndefined());
+
+  // toString gives the message as it is, not as text.
+  Object* detail = m.newObject();
+  std::vector<Value> objectArgs = {Value::object(detail)};
+  Value e = m.construct(error, objectArgs);
+  EXPECT_EQ(detail, m.callMethod(e, m.intern("toString"), {}).objectOrNull());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/script/Machine.h"
@@ -97,6 +98,94 @@ TEST(LanguageRules, SkippedAccessorsUseTheValueLastWritten) {
   EXPECT_EQ(m.toStdString(m.get(o, "q")), "outer");
   // Without a setter argument addProperty refuses.
   EXPECT_FALSE(m.toBoolean(m.callMethod(Value::object(o), m.intern("addProperty"), std::span<const Value>(args, 2))));
+}
+
+// Ordering asks valueOf alone. An object whose valueOf gives an object is
+// "not less" without the other side being converted; a clip is NaN.
+int g_valueOfCalls = 0;
+Value countedOne(NativeCall&) {
+  ++g_valueOfCalls;
+  return Value::number(1);
+}
+
+TEST(LanguageRules, OrderingConvertsObjectsByValueOfAlone) {
+  test::FakeScriptHost host;
+  Machine m(host, 6);
+  const Value plain = Value::object(m.newObject());
+  Object* counted = m.newObject();
+  m.defineMethod(counted, "valueOf", countedOne, PropertyFlag::Hidden);
+  const Value one = Value::object(counted);
+  const Value clip = Value::object(m.clipObject(ClipRef{1}));
+  struct Case {
+    const char* name;
+    Value a, b;
+    const char* result;
+    int calls;
+  };
+  const Case cases[] = {
+      {"{} < 0", plain, Value::number(0), "false", 0},
+      {"{} < \"z\"", plain, Value::string("z"), "false", 0},
+      {"{} < one: one is never asked", plain, one, "false", 0},
+      {"0 < one", Value::number(0), one, "true", 1},
+      {"one < {}", one, plain, "false", 1},
+      {"clip < clip", clip, clip, "undefined", 0},
+      {"\"a\" < clip", Value::string("a"), clip, "undefined", 0},
+      {"\"a\" < \"b\"", Value::string("a"), Value::string("b"), "true", 0},
+  };
+  for (const Case& c : cases) {
+    g_valueOfCalls = 0;
+    Value r = m.lessThan(c.a, c.b);
+    EXPECT_EQ(r.isUndefined() ? std::string("undefined") : std::string(m.toString(r).view()), c.result) << c.name;
+    EXPECT_EQ(g_valueOfCalls, c.calls) << c.name;
+  }
+}
+
+TEST(LanguageRules, UnsignedShiftReadsBackSignedBeforeVersion9) {
+  constexpr uint8_t kBitURShift = 0x65;
+  for (auto [version, zero, one] : {std::tuple{8, "-3", "2147483646"}, std::tuple{9, "4294967293", "2147483646"}}) {
+    test::FakeScriptHost host;
+    Machine m(host, version);
+    m.runTimeline(ClipRef{1}, ActionBuilder()
+                                  .pushNumber(-3).pushNumber(0).op(kBitURShift).op(kTrace)
+                                  .pushNumber(-3).pushNumber(1).op(kBitURShift).op(kTrace)
+                                  .end()
+                                  .bytes());
+    EXPECT_EQ(traces(host), std::string(zero) + "\n" + one + "\n") << "SWF " << version;
+  }
+}
+
+// __proto__ counts as an object's own member while it has a prototype.
+TEST(LanguageRules, ProtoIsAnOwnMemberOfObjectsWithAPrototype) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  EXPECT_TRUE(m.hasOwnProperty(m.newObject(), m.intern("__proto__")));
+  EXPECT_TRUE(m.hasOwnProperty(m.get(m.global(), "Number").asObject(), m.intern("__proto__")));
+  EXPECT_FALSE(m.hasOwnProperty(m.prototypes().object, m.intern("__proto__")));
+  EXPECT_FALSE(m.hasOwnProperty(m.newObject(nullptr), m.intern("__proto__")));
+}
+
+TEST(LanguageRules, CharCodeOfTheEmptyStringIsZero) {
+  constexpr uint8_t kCharToAscii = 0x32;
+  for (int version : {4, 5, 6, 8}) {
+    test::FakeScriptHost host;
+    Machine m(host, version);
+    m.runTimeline(ClipRef{1}, ActionBuilder().pushString("").op(kCharToAscii).op(kTrace)
+                                  .pushString("A").op(kCharToAscii).op(kTrace).end().bytes());
+    EXPECT_EQ(traces(host), "0\n65\n") << "SWF " << version;
+  }
+}
+
+// When valueOf gives an object, an addition falls back to toString and
+// takes only a string from it; a string conversion takes any primitive.
+Value four(NativeCall&) { return Value::number(4); }
+
+TEST(LanguageRules, FallbackToToStringTakesOnlyAString) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  Object* o = m.newObject();
+  m.defineMethod(o, "toString", four, PropertyFlag::Hidden);
+  EXPECT_EQ(std::string(m.toString(m.toPrimitive(Value::object(o), Machine::Hint::Number)).view()), "[type Object]");
+  EXPECT_EQ(std::string(m.toString(Value::object(o)).view()), "4");
 }
 
 }  // namespace

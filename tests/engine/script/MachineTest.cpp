@@ -292,6 +292,23 @@ TEST(Machine, RecursionPastTheLimitStopsTheScriptAndTheNextOneRuns) {
   EXPECT_EQ(joined(run.host.traces), "next\n");
 }
 
+// A movie's ScriptLimits tag of 5 levels leaves 4 for function calls (the
+// timeline is the first), and cannot raise the machine's own limit.
+TEST(Machine, TheMoviesRecursionLimitCountsTheTimeline) {
+  for (auto [levels, calls] : {std::pair{5, 4}, std::pair{1, 0}, std::pair{60000, 256}}) {
+    ActionBuilder body;
+    body.trace("in").pushInt(0).pushString("f").op(kCallFunction).op(kReturn);
+    test::FakeScriptHost host;
+    Machine m(host, 8);
+    m.setMaxRecursionDepth(levels);
+    Machine::Status status = m.runTimeline(
+        ClipRef{1}, ActionBuilder().defineFunction("f", {}, body).pushInt(0).pushString("f").op(kCallFunction)
+                        .trace("not reached").end().bytes());
+    EXPECT_EQ(status, Machine::Status::Aborted) << levels;
+    EXPECT_EQ(host.traces.size(), size_t(calls)) << levels;
+  }
+}
+
 TEST(Machine, CollectionFreesCyclesAndKeepsWhatTheTimelineHolds) {
   // for (i = 0; i < 200; i++) { a = {}; b = {}; a.b = b; b.a = a; }  kept = {};
   ActionBuilder loop;

@@ -158,6 +158,13 @@ TEST(AsNative, GivesBuiltInFunctionsByNumber) {
   m.call(native(numbers({100, 4294967296.0 + 4})), Value(), std::vector<Value>{Value()});
   EXPECT_EQ((std::vector<std::string>{"valueOf:4", "hi", "undefined"}), host.traces);
 
+  // Table 101 is Object.prototype's methods, as a library copies them
+  // onto a constructor.
+  Object* objectProto = m.prototypes().object;
+  EXPECT_TRUE(strictEquals(m.get(objectProto, "hasOwnProperty"), native(numbers({101, 5}))));
+  EXPECT_TRUE(strictEquals(m.get(objectProto, "watch"), native(numbers({101, 0}))));
+  EXPECT_TRUE(native(numbers({101, 8})).isUndefined());
+
   // Anything else, and any call without exactly two arguments, is undefined.
   EXPECT_TRUE(native(numbers({100, 65536 + 4})).isUndefined());
   EXPECT_TRUE(native({Value::string("onehundred"), Value::number(0)}).isUndefined());

@@ -92,6 +92,34 @@ TEST(StringClass, LengthCountsUtf16UnitsFromSwf6AndBytesBefore) {
   }
 }
 
+// The empty string split by a separator is one empty string, whatever the
+// limit; split by the empty string it is no strings at all.
+TEST(StringClass, SplittingTheEmptyString) {
+  const struct {
+    std::vector<Value> args;
+    double length;
+  } cases[] = {{{str("x")}, 1}, {{str("x"), num(0)}, 1}, {{str("x"), num(-1)}, 1}, {{str("")}, 0}, {{str(""), num(0)}, 0}};
+  for (const auto& c : cases) {
+    test::TracingHost host;
+    Machine m(host, 8);
+    Value parts = m.callMethod(str(""), m.intern("split"), c.args);
+    EXPECT_EQ(m.toNumber(m.get(parts, m.intern("length"))), c.length) << c.args.size() << " arguments";
+  }
+}
+
+// Moved onto another object, valueOf and toString give that object's text.
+TEST(StringClass, ValueOfOnOtherObjectsGivesTheirText) {
+  test::TracingHost host;
+  Machine m(host, 8);
+  Object* proto = m.prototypes().string;
+  for (const char* name : {"valueOf", "toString"}) {
+    Value method = m.get(proto, name);
+    EXPECT_EQ(m.toStdString(m.call(method, Value::object(m.newObject()), {})), "[object Object]") << name;
+    EXPECT_EQ(m.toStdString(m.call(method, method, {})), "[type Function]") << name;
+    EXPECT_EQ(m.toStdString(m.call(method, str("abc"), {})), "abc") << name;
+  }
+}
+
 TEST(StringClass, FromCharCodeWrapsUnitsAndStopsAtZero) {
   test::TracingHost host;
   Machine m(host, 8);
