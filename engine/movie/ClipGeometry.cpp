@@ -6,6 +6,7 @@
 
 #include "engine/movie/ClipProperties.h"
 #include "engine/movie/Movie.h"
+#include "engine/script/NumberText.h"
 
 namespace engine::movie {
 
@@ -188,7 +189,7 @@ std::optional<format::Matrix> Movie::stageMatrix(script::ClipRef c) {
   MovieClip* m = clip(c);
   if (!m) return std::nullopt;
   const Affine a = stageMatrixOf(*m);
-  auto twip = [](double v) { return int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
+  auto twip = [](double v) { return int32_t(script::roundWithin(v, -2147483648.0, 2147483647.0)); };
   return format::Matrix{a.a, a.b, a.c, a.d, twip(a.tx), twip(a.ty)};
 }
 

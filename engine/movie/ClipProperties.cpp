@@ -79,7 +79,7 @@ struct Box {
   }
   format::Rect rect() const {
     if (x0 > x1) return {};
-    auto twip = [](double v) { return int32_t(std::clamp(std::round(v), -2147483648.0, 2147483647.0)); };
+    auto twip = [](double v) { return int32_t(script::roundWithin(v, -2147483648.0, 2147483647.0)); };
     return {twip(x0), twip(x1), twip(y0), twip(y1)};
   }
 };

@@ -48,7 +48,7 @@ std::optional<format::TextAlign> alignOf(std::string_view name) {
 // Twips of a record field to the pixels a format shows.
 double pixels(double twips) { return twips / 20; }
 
-uint16_t toTwips(double px) { return uint16_t(std::clamp(std::round(px * 20), 0.0, 65535.0)); }
+uint16_t toTwips(double px) { return uint16_t(script::roundWithin(px * 20, 0.0, 65535.0)); }
 
 std::string escapeHtml(std::string_view text) {
   std::string out;
@@ -407,7 +407,7 @@ bool TextField::setProperty(std::string_view name, const Value& value) {
 }
 
 void TextField::setBoxExtent(bool width, double twips) {
-  const int32_t extent = int32_t(std::clamp(std::trunc(twips), 0.0, 1e9));
+  const int32_t extent = std::isnan(twips) ? 0 : int32_t(std::clamp(std::trunc(twips), 0.0, 1e9));
   if (width) m_record.bounds.xMax = m_record.bounds.xMin + extent;
   else m_record.bounds.yMax = m_record.bounds.yMin + extent;
   changed();
@@ -422,7 +422,7 @@ void TextField::fitToText() {
   const double lineHeight = m_format.size * 20 * 1.15 + m_record.leading;
   size_t lines = 1 + size_t(std::count(m_text.begin(), m_text.end(), '\r'));
   if (!m_record.multiline) lines = 1;
-  const int32_t height = int32_t(std::clamp(std::round(double(lines) * lineHeight + 80), 0.0, 1e9));
+  const int32_t height = int32_t(script::roundWithin(double(lines) * lineHeight + 80, 0.0, 1e9));
   m_record.bounds.yMax = m_record.bounds.yMin + height;
 }
 
@@ -437,7 +437,7 @@ void TextField::applyFormatToRecord() {
   m_record.leftMargin = toTwips(m_format.leftMargin);
   m_record.rightMargin = toTwips(m_format.rightMargin);
   m_record.indent = toTwips(m_format.indent);
-  m_record.leading = int16_t(std::clamp(std::round(m_format.leading * 20), -32768.0, 32767.0));
+  m_record.leading = int16_t(script::roundWithin(m_format.leading * 20, -32768.0, 32767.0));
   m_record.hasLayout = true;
   fitToText();
   changed();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +85,15 @@ std::string unescapeText(std::string_view text, int swfVersion);
 int32_t truncateLikeX86(double value);
 int32_t toInt32(double value);
 uint32_t toUint32(double value);
+
+// A number rounded to the nearest integer and held within [low, high],
+// for sizes and coordinates; NaN gives 0 (clamping alone passes it on,
+// and converting it is undefined).
+inline double roundWithin(double value, double low, double high) {
+  if (value != value) return 0;
+  double r = value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5);
+  return r < low ? low : r > high ? high : r;
+}
 
 // ECMA-262 ToInteger: NaN gives 0, the rest truncates toward zero (the
 // infinities stay).
