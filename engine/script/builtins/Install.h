@@ -51,6 +51,8 @@ void installTextField(engine::script::Machine& m);
 void installLoadVars(engine::script::Machine& m);
 void installMovieClipLoader(engine::script::Machine& m);
 void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData, SWF 8 on
+// XMLSocket, LocalConnection and Video, connected to nothing.
+void installConnections(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -88,6 +90,7 @@ inline void installAll(engine::script::Machine& m) {
   installLoadVars(m);
   installMovieClipLoader(m);
   installBitmapData(m);
+  installConnections(m);
   installAsNative(m);
 }
 
