@@ -4,6 +4,7 @@
 // connection and no stream feeds a video. The classes keep Flash's members
 // and answers, so a movie that uses them carries on as it would offline.
 
+#include "engine/script/ArrayObject.h"
 #include "engine/script/Machine.h"
 #include "engine/script/Utf8.h"
 #include "engine/script/builtins/Install.h"
@@ -68,14 +69,63 @@ Value localClose(NativeCall& call) {
 // A movie played from disk is in the local domain.
 Value localDomain(NativeCall& call) { return Value::string("localhost"); }
 
+// The connection a send() names: "localhost:name" is the same as "name";
+// another host's prefix names no connection this player holds, and a name
+// that starts with an underscore is shared across hosts, so it takes no
+// prefix at all.
+Object* listenerOf(Machine& m, Object* names, std::string_view target) {
+  std::string name = toLowerText(target, true);
+  if (size_t colon = name.find(':'); colon != std::string::npos) {
+    if (name.compare(0, colon, "localhost") != 0) return nullptr;
+    name.erase(0, colon + 1);
+    if (!name.empty() && name[0] == '_') return nullptr;
+  }
+  Property* property = names->own(m.intern(name).key());
+  return property ? property->value.objectOrNull() : nullptr;
+}
+
+// A sent call arrives after the frame's scripts: the sender hears whether
+// a connection took it (onStatus with level "status", or "error" when
+// none held the name when it was sent or when it arrives), then the
+// receiver's method runs, if it has one. The timer's arguments are the
+// sender, the name, the method, the call's arguments and whether a
+// connection held the name at send time.
+Value deliverLocal(NativeCall& call) {
+  Machine& m = call.machine;
+  Object* names = call.callee.data().objectOrNull();
+  Object* receiver = nullptr;
+  if (names && call.arg(4).isBoolean() && call.arg(4).asBoolean() && call.arg(1).isString())
+    receiver = listenerOf(m, names, call.arg(1).asString().view());
+  Object* status = m.newObject();
+  m.set(Value::object(status), m.intern("level"), Value::string(receiver ? "status" : "error"));
+  Value statusArgs[] = {Value::object(status)};
+  m.callMethod(call.arg(0), m.intern("onStatus"), statusArgs);
+  if (m.unwinding() || !receiver) return Value();
+  std::vector<Value> args;
+  Object* list = call.arg(3).objectOrNull();
+  if (list && list->kind() == ObjectKind::Array) args = static_cast<ArrayObject*>(list)->elements();
+  m.callMethod(Value::object(receiver), call.arg(2).asString(), args);
+  return Value();
+}
+
 // send() checks its arguments and queues the call; the method may not be
-// one of the connection's own. Nobody receives it.
+// one of the connection's own.
 Value localSend(NativeCall& call) {
+  Machine& m = call.machine;
   if (call.count() < 2 || !isString(call.arg(0)) || !isString(call.arg(1))) return Value::boolean(false);
   if (call.arg(0).asString().view().empty()) return Value::boolean(false);
   std::string method = foldedName(call.arg(1));
   for (std::string_view own : {"", "send", "connect", "close", "allowdomain", "allowinsecuredomain", "domain", "onstatus"})
     if (method == own) return Value::boolean(false);
+  Object* names = call.callee.data().objectOrNull();
+  if (!names) return Value::boolean(false);
+  bool held = listenerOf(m, names, call.arg(0).asString().view()) != nullptr;
+  std::vector<Value> rest(call.args.begin() + 2, call.args.end());
+  std::vector<Value> timerArgs{call.thisValue, call.arg(0), call.arg(1), Value::object(m.newArray(rest)),
+                               Value::boolean(held)};
+  FunctionObject* deliver = m.newNative(deliverLocal);
+  deliver->data() = Value::object(names);
+  m.addTimer(Value::object(deliver), Value(), String(), std::move(timerArgs), 0, true);
   return Value::boolean(true);
 }
 
@@ -98,7 +148,7 @@ void installLocalConnection(Machine& m) {
   Value names = Value::object(m.newObject());
   connect->data() = names;
   close->data() = names;
-  m.defineMethod(proto, "send", localSend);
+  m.defineMethod(proto, "send", localSend)->data() = names;
   m.defineMethod(proto, "domain", localDomain);
 }
 
