@@ -53,6 +53,7 @@ void installMovieClipLoader(engine::script::Machine& m);
 void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData, SWF 8 on
 // XMLSocket, LocalConnection and Video, connected to nothing.
 void installConnections(engine::script::Machine& m);
+void installPrintJob(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -91,6 +92,7 @@ inline void installAll(engine::script::Machine& m) {
   installMovieClipLoader(m);
   installBitmapData(m);
   installConnections(m);
+  installPrintJob(m);
   installAsNative(m);
 }
 
