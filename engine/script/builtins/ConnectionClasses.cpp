@@ -142,7 +142,8 @@ void installXmlSocket(Machine& m) {
 
 void installLocalConnection(Machine& m) {
   Object* proto = m.newObject();
-  m.defineClass("LocalConnection", nothing, nothing, proto);
+  // Local connections and video came with SWF 6: older movies do not see them.
+  m.defineClass("LocalConnection", nothing, nothing, proto, PropertyFlag::DontEnum | PropertyFlag::Version6);
   FunctionObject* connect = m.defineMethod(proto, "connect", localConnect);
   FunctionObject* close = m.defineMethod(proto, "close", localClose);
   Value names = Value::object(m.newObject());
@@ -154,7 +155,7 @@ void installLocalConnection(Machine& m) {
 
 void installVideo(Machine& m) {
   Object* proto = m.newObject();
-  m.defineClass("Video", nothing, nothing, proto);
+  m.defineClass("Video", nothing, nothing, proto, PropertyFlag::DontEnum | PropertyFlag::Version6);
   // No stream ever plays, so there is nothing to attach or clear.
   m.defineMethod(proto, "attachVideo", nothing);
   m.defineMethod(proto, "clear", nothing);
