@@ -54,6 +54,7 @@ void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData
 // XMLSocket, LocalConnection and Video, connected to nothing.
 void installConnections(engine::script::Machine& m);
 void installPrintJob(engine::script::Machine& m);
+void installExternalInterface(engine::script::Machine& m);  // flash.external
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -93,6 +94,7 @@ inline void installAll(engine::script::Machine& m) {
   installBitmapData(m);
   installConnections(m);
   installPrintJob(m);
+  installExternalInterface(m);
   installAsNative(m);
 }
 
