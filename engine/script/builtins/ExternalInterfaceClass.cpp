@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/script/ArrayObject.h"
 #include "engine/script/Machine.h"
 #include "engine/script/ScriptLimits.h"
 #include "engine/script/builtins/GeomSupport.h"
@@ -179,6 +180,71 @@ Value writeXml(NativeCall& call) {
   return call.machine.makeString(std::move(writer.text()));
 }
 
+// Reading the interface's XML back into values: a node (anything with a
+// nodeName) named for its type, its text or elements below it. Names are
+// case-sensitive; a node of no known type reads as undefined.
+class XmlReader {
+public:
+  explicit XmlReader(Machine& m) : m_m(m) {}
+
+  Value value(const Value& node, int depth) {
+    if (m_m.unwinding() || depth > ScriptLimits::kMaxCallDepth || !node.isObject()) return Value();
+    // The name must be text: an object that merely prints as a type name
+    // is no type.
+    Value nodeName = m_m.get(node, m_m.intern("nodeName"));
+    Object* nameObject = nodeName.objectOrNull();
+    if (nameObject && nameObject->kind() != ObjectKind::String) return Value();
+    std::string name = m_m.toStdString(nodeName);
+    if (name == "null") return Value::null();
+    if (name == "true") return Value::boolean(true);
+    if (name == "false") return Value::boolean(false);
+    Value child = m_m.get(node, m_m.intern("firstChild"));
+    if (name == "string") return Value::string(m_m.toString(child));
+    if (name == "number") return Value::number(m_m.toNumber(child));
+    // <class>Date</class>: the global of that name.
+    if (name == "class") return m_m.get(m_m.global(), m_m.toString(child));
+    if (name == "array") return array(node, depth);
+    if (name == "object") return object(node, depth);
+    return Value();
+  }
+
+  // <array><property id="0">...</property>...</array>
+  Value array(const Value& node, int depth) { return members(node, depth, Value::object(m_m.newArray()), true); }
+  Value object(const Value& node, int depth) { return members(node, depth, Value::object(m_m.newObject()), true); }
+  // <arguments>...</arguments>: the values in order.
+  Value arguments(const Value& node, int depth) { return members(node, depth, Value::object(m_m.newArray()), false); }
+
+private:
+  Value members(const Value& node, int depth, Value into, bool named) {
+    if (!node.isObject()) return into;
+    Value children = m_m.get(node, m_m.intern("childNodes"));
+    Object* list = children.objectOrNull();
+    if (!list || list->kind() != ObjectKind::Array) return into;
+    std::vector<Value> elements = static_cast<ArrayObject*>(list)->elements();
+    uint32_t next = 0;
+    for (const Value& child : elements) {
+      if (m_m.unwinding()) break;
+      if (named) {
+        if (m_m.toStdString(m_m.get(child, m_m.intern("nodeName"))) != "property") continue;
+        Value attributes = m_m.get(child, m_m.intern("attributes"));
+        String id = m_m.toString(m_m.get(attributes, m_m.intern("id")));
+        m_m.set(into, m_m.intern(id), value(m_m.get(child, m_m.intern("firstChild")), depth + 1));
+      } else {
+        m_m.set(into, m_m.intern(std::to_string(next++)), value(child, depth + 1));
+      }
+    }
+    return into;
+  }
+
+  Machine& m_m;
+};
+
+template <Value (XmlReader::*Read)(const Value&, int)>
+Value readXml(NativeCall& call) {
+  XmlReader reader(call.machine);
+  return (reader.*Read)(call.arg(0), 0);
+}
+
 }  // namespace
 
 void installExternalInterface(Machine& m) {
@@ -197,10 +263,14 @@ void installExternalInterface(Machine& m) {
   m.defineMethod(ei, "_arrayToXML", writeXml<&XmlWriter::array>, since8);
   m.defineMethod(ei, "_argumentsToXML", writeXml<&XmlWriter::arguments>, since8);
   m.defineMethod(ei, "_objectToXML", writeXml<&XmlWriter::objectBody>, since8);
-  // The container side: reading its XML back into values, and talking
-  // to its script engine. With no container they answer nothing.
-  for (const char* name : {"_argumentsToAS", "_arrayToAS", "_objectToAS", "_toAS", "_arrayToJS", "_objectToJS",
-                           "_toJS", "_jsQuoteString", "_callIn", "_callOut", "_evalJS", "_initJS", "_objectID"})
+  // The container side, talking to its script engine: with no container
+  // they answer nothing.
+  m.defineMethod(ei, "_toAS", readXml<&XmlReader::value>, since8);
+  m.defineMethod(ei, "_arrayToAS", readXml<&XmlReader::array>, since8);
+  m.defineMethod(ei, "_objectToAS", readXml<&XmlReader::object>, since8);
+  m.defineMethod(ei, "_argumentsToAS", readXml<&XmlReader::arguments>, since8);
+  for (const char* name : {"_arrayToJS", "_objectToJS", "_toJS", "_jsQuoteString", "_callIn", "_callOut", "_evalJS",
+                           "_initJS", "_objectID"})
     m.defineMethod(ei, name, nothing, since8);
 }
 
