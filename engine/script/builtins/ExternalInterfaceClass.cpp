@@ -153,8 +153,8 @@ public:
     if (v.isObject() && v.objectOrNull()->kind() != ObjectKind::Function) {
       std::vector<String> names;
       m_m.enumerate(v.objectOrNull(), names);
-      // In the order the properties were made: enumeration lists the
-      // newest first.
+      // In the order for..in visits them (the last of the names first),
+      // which is newest first.
       for (auto it = names.rbegin(); it != names.rend(); ++it) {
         const String& name = *it;
         if (failed()) break;
