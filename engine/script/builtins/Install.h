@@ -55,6 +55,7 @@ void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData
 void installConnections(engine::script::Machine& m);
 void installPrintJob(engine::script::Machine& m);
 void installExternalInterface(engine::script::Machine& m);  // flash.external
+void installNetStreams(engine::script::Machine& m);  // NetConnection and NetStream
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -95,6 +96,7 @@ inline void installAll(engine::script::Machine& m) {
   installConnections(m);
   installPrintJob(m);
   installExternalInterface(m);
+  installNetStreams(m);
   installAsNative(m);
 }
 
