@@ -149,3 +149,30 @@ TEST(ConnectionVersions, LocalConnectionAndVideoAppearInSwf6) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConnectionTest, NetStreamPropertiesComeWithAUsableConnection) {
+  Value streamClass = m.get(m.global(), "NetStream");
+  Object* proto = m.get(streamClass, m.intern("prototype")).objectOrNull();
+  auto hasFps = [&] { return proto->own(m.keyOf(m.intern("currentFps"))) != nullptr; };
+  Value nc = make("NetConnection");
+  m.construct(streamClass, std::vector<Value>{nc});
+  EXPECT_FALSE(hasFps());  // not connected yet
+  EXPECT_TRUE(call(nc, "connect", {Value::null()}).asBoolean());
+  EXPECT_TRUE(m.get(nc, m.intern("isConnected")).asBoolean());
+  m.set(nc, m.intern("onStatus"), Value::object(m.newNative(recordStatus)));
+  m.construct(streamClass, std::vector<Value>{Value::object(m.newObject())});
+  EXPECT_FALSE(hasFps());  // only a real connection counts
+  m.construct(streamClass, std::vector<Value>{nc});
+  EXPECT_TRUE(hasFps());
+  m.advanceTimers(0);
+  EXPECT_EQ(text(nc, "heard"), "status,");
+
+  call(nc, "connect", {str("rtmp://nowhere/app")});
+  EXPECT_FALSE(m.get(nc, m.intern("isConnected")).asBoolean());
+  m.advanceTimers(0);
+  EXPECT_EQ(text(nc, "heard"), "status,error,");
+}
+
+}  // namespace
