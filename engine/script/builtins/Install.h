@@ -56,6 +56,7 @@ void installConnections(engine::script::Machine& m);
 void installPrintJob(engine::script::Machine& m);
 void installExternalInterface(engine::script::Machine& m);  // flash.external
 void installNetStreams(engine::script::Machine& m);  // NetConnection and NetStream
+void installSharedObject(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -97,6 +98,7 @@ inline void installAll(engine::script::Machine& m) {
   installPrintJob(m);
   installExternalInterface(m);
   installNetStreams(m);
+  installSharedObject(m);
   installAsNative(m);
 }
 

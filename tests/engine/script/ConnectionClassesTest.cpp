@@ -176,3 +176,26 @@ TEST_F(ConnectionTest, NetStreamPropertiesComeWithAUsableConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// getLocal: one object per name and path for the run; flush within the
+// allowance.
+TEST_F(ConnectionTest, SharedObjectsLiveForTheRunPerName) {
+  Value cls = m.get(m.global(), "SharedObject");
+  Value a = call(cls, "getLocal", {str("prefs")});
+  ASSERT_TRUE(a.isObject());
+  m.set(m.get(a, m.intern("data")), m.intern("n"), Value::number(1));
+  Value again = call(cls, "getLocal", {str("prefs")});
+  EXPECT_EQ(again.objectOrNull(), a.objectOrNull());
+  EXPECT_NE(call(cls, "getLocal", {str("prefs"), str("/other")}).objectOrNull(), a.objectOrNull());
+  for (const char* bad : {"", "a b", "x:y", "q?"}) EXPECT_TRUE(call(cls, "getLocal", {str(bad)}).isNull()) << bad;
+  EXPECT_EQ(m.toStdString(call(a, "getSize")), "12");  // name (2 + 1) and a number (9)
+  EXPECT_TRUE(call(a, "flush").asBoolean());
+  m.set(m.get(a, m.intern("data")), m.intern("big"), m.makeString(std::string(200 * 1024, 'x')));
+  EXPECT_FALSE(call(a, "flush").asBoolean());
+  call(a, "clear");
+  EXPECT_EQ(m.toStdString(call(a, "getSize")), "0");
+}
+
+}  // namespace
