@@ -37,6 +37,9 @@ struct ScriptLimits {
   // Bytes a script may build (copy into new strings) for the cost of one
   // action: copying is about that fast next to running an action.
   static constexpr size_t kBytesPerAction = 64;
+  // Bytes a movie may keep in local shared objects, all names together:
+  // Flash's default allowance for a site. A flush past it is refused.
+  static constexpr size_t kMaxSharedObjectBytes = 100 * 1024;
   // Registers of a DefineFunction2 body.
   static constexpr int kMaxRegisters = 256;
 };

@@ -51,6 +51,12 @@ void installTextField(engine::script::Machine& m);
 void installLoadVars(engine::script::Machine& m);
 void installMovieClipLoader(engine::script::Machine& m);
 void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData, SWF 8 on
+// XMLSocket, LocalConnection and Video, connected to nothing.
+void installConnections(engine::script::Machine& m);
+void installPrintJob(engine::script::Machine& m);
+void installExternalInterface(engine::script::Machine& m);  // flash.external
+void installNetStreams(engine::script::Machine& m);  // NetConnection and NetStream
+void installSharedObject(engine::script::Machine& m);
 // ASnative: last, as it keeps the global functions the others installed.
 void installAsNative(engine::script::Machine& m);
 
@@ -88,6 +94,11 @@ inline void installAll(engine::script::Machine& m) {
   installLoadVars(m);
   installMovieClipLoader(m);
   installBitmapData(m);
+  installConnections(m);
+  installPrintJob(m);
+  installExternalInterface(m);
+  installNetStreams(m);
+  installSharedObject(m);
   installAsNative(m);
 }
 
