@@ -115,9 +115,16 @@ Machine::Status Interpreter::runTimeline(ClipRef clip, std::span<const uint8_t> 
   frame.scope = frame.baseScope = m.heap().make<Scope>(Scope::Kind::Target, clipObject, global);
   frame.thisValue = Value::object(clipObject);
   frame.baseClip = frame.target = clip;
-  frame.stackBase = m_stack.size();
+  frame.constants = m_pool;
+  // The player keeps one stack for the blocks it runs one after another:
+  // what a block leaves there the next one finds (a few at most; more is
+  // a broken movie, and is dropped). A block run from inside a script
+  // keeps to its own part.
+  bool outermost = m.m_runs == 0;
+  if (outermost && m_stack.size() > kMaxLeftovers) m_stack.clear();
+  frame.stackBase = outermost ? 0 : m_stack.size();
   Status status = run(frame);
-  m_stack.resize(frame.stackBase);
+  if (!outermost || status != Status::Normal) m_stack.resize(frame.stackBase);
   return status;
 }
 
@@ -328,6 +335,7 @@ Machine::Status Interpreter::execute(Frame& frame, size_t index, size_t& next) {
     }
     case ActionCode::ConstantPool:
       frame.constants = std::make_shared<const std::vector<Value>>(frame.block->values[index]);
+      m_pool = frame.constants;
       return Status::Normal;
     case ActionCode::Pop: pop(frame); return Status::Normal;
     case ActionCode::PushDuplicate: {

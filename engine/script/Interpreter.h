@@ -127,6 +127,10 @@ private:
 
   Machine& m;
   std::vector<Value> m_stack;
+  // The constant pool the last ConstantPool set: the player keeps one, so a
+  // block without a pool of its own reads the one run before it.
+  std::shared_ptr<const std::vector<Value>> m_pool;
+  static constexpr size_t kMaxLeftovers = 64;
   std::map<std::pair<const uint8_t*, size_t>, std::unique_ptr<Block>> m_blocks;
   size_t m_cachedActions = 0;
   std::vector<Frame*> m_frames;

@@ -359,6 +359,15 @@ TEST(Machine, ThrownValuesReachTheirCatchThroughCalls) {
   EXPECT_TRUE(run.host.warnings.empty());
 }
 
+TEST(Machine, BlocksRunOneAfterAnotherShareTheStackAndTheConstantPool) {
+  // Block 1 sets a pool and leaves "A"; block 2 has no pool of its own and
+  // finds both.
+  ScriptRun run;
+  run.exec(ActionBuilder().constantPool({"A"}).pushConstant(0).end().bytes());
+  run.exec(ActionBuilder().pushConstant(0).op(kAdd2).op(kTrace).op(kTrace).end().bytes());
+  EXPECT_EQ(joined(run.host.traces), "AA\nundefined\n");
+}
+
 TEST(Machine, AScriptThatFillsTheHeapIsStoppedAndTheHeapRecovers) {
   // for (;;) { o = {x: 1}; }
   ActionBuilder loop;
