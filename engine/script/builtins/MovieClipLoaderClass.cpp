@@ -72,8 +72,14 @@ Value loadStep(NativeCall& c) {
   Value url = field("url");
   std::string_view where = url.isString() ? url.asString().view() : std::string_view();
   if (step == 0) {
-    // A file that is not there is told after the frame of the request.
-    if (m.host().canLoad(where)) return Value();
+    // A file that is not there is told after the frame of the request; a
+    // loader's file comes in a frame later, a plain loadMovie's at once.
+    if (m.host().canLoad(where)) {
+      if (!loader.isUndefined()) return Value();
+      m.set(job, m.intern("step"), Value::number(2));
+      m.host().loadMovie(clip, where);
+      return Value();
+    }
     finish();
     Value rest[] = {target, m.makeString("URLNotFound")};
     broadcast(m, loader, "onLoadError", rest);
