@@ -5,7 +5,9 @@ damaged copies of a sample of them made here with a fixed seed.
 Whole movies must list cleanly (exit 0); the corpus's few files that are
 not movies at all must be refused (exit 1), and so must the two movies
 built to test a player against huge counts, whose last tag runs past the
-end of the file (exit 1, naming that tag). Cut copies must be refused or
+end of the file (exit 1, naming that tag), and the one whose header declares
+fewer bytes than the file holds (exit 1, naming the bytes past the declared
+length). Cut copies must be refused or
 flagged (exit 1 with a message). Damaged copies may list or fail, but
 always with exit 0 or 1, a message when 1, and never a crash or a hang.
 
@@ -19,6 +21,9 @@ import tempfile
 
 TIMEOUT = 20
 KNOWN_OVERRUNS = ("timeline/frame_label_count_oom/test.swf", "timeline/scene_count_oom/test.swf")
+# A movie whose header declares fewer bytes than the file holds: the rest
+# is not part of it, and swfinfo says so.
+KNOWN_SHORT_DECLARATIONS = ("swf/swf_length_too_short_no_second_frame/test.swf",)
 
 
 def run(swfinfo, path):
@@ -49,6 +54,10 @@ def main():
             refused += 1
             if rc != 1 or b"but only" not in err:
                 failures.append(f"{path}: expected the overrun to be named, got {rc}")
+        elif path.replace(os.sep, "/").endswith(KNOWN_SHORT_DECLARATIONS):
+            refused += 1
+            if rc != 1 or b"past the declared" not in err:
+                failures.append(f"{path}: expected the bytes past the declared length to be named, got {rc}")
         elif rc != 0:
             failures.append(f"{path}: exit {rc}: {err.decode(errors='replace').strip()}")
 
