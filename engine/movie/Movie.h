@@ -275,6 +275,7 @@ private:
   double stageWidth() override;
   double stageHeight() override;
   script::ClipRef mainClip() override { return script::ClipRef{m_root->id()}; }
+  bool localWithNetwork() override { return m_definition->useNetwork(); }
   std::optional<ColorTerms> colorTransform(script::ClipRef c) override;
   void setColorTransform(script::ClipRef c, const ColorTerms& terms) override;
   // ScriptHost: a clip's matrix and sound settings for Transform and Sound

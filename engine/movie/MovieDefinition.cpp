@@ -236,8 +236,10 @@ void MovieDefinition::noteUnsupported(const format::Tag& tag) {
       m_unsupported.add(UnsupportedKind::ActionScript3, tag.name());
       break;
     case TagCode::FileAttributes:
-      if (auto attributes = format::readFileAttributes(tag); attributes && attributes->actionScript3)
-        m_unsupported.add(UnsupportedKind::ActionScript3, "FileAttributes flag");
+      if (auto attributes = format::readFileAttributes(tag)) {
+        if (attributes->actionScript3) m_unsupported.add(UnsupportedKind::ActionScript3, "FileAttributes flag");
+        m_useNetwork = attributes->useNetwork;
+      }
       break;
     case TagCode::DefineVideoStream:
     case TagCode::VideoFrame:

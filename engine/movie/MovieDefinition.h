@@ -38,6 +38,9 @@ public:
 
   const format::SwfHeader& header() const { return m_file.header(); }
   int version() const { return m_file.version(); }
+  // Whether the movie asks for network rather than file access when played
+  // from a local file (its FileAttributes tag).
+  bool useNetwork() const { return m_useNetwork; }
   const Dictionary& dictionary() const { return m_dictionary; }
   const TimelineDefinition& timeline() const { return m_timeline; }
   const format::SwfFile& file() const { return m_file; }
@@ -58,6 +61,8 @@ private:
   void warning(std::string text);
 
   format::SwfFile m_file;
+
+  bool m_useNetwork = false;
   int m_maxRecursionDepth = 0;
   Dictionary m_dictionary;
   TimelineDefinition m_timeline;

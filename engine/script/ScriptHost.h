@@ -156,6 +156,9 @@ public:
     int16_t mult[4] = {256, 256, 256, 256};
     int16_t add[4] = {0, 0, 0, 0};
   };
+  // A movie played from a local file that asks for network access
+  // (localWithNetwork) rather than file access (localWithFile).
+  virtual bool localWithNetwork() { return false; }
   virtual double stageWidth() { return 0; }
   virtual double stageHeight() { return 0; }
   virtual ClipRef mainClip() { return {}; }

@@ -88,7 +88,9 @@ void installSecurity(Machine& m, Object* system) {
   m.defineMethod(security, "allowDomain", allowDomain);
   m.defineMethod(security, "allowInsecureDomain", allowDomain);
   m.defineMethod(security, "loadPolicyFile", nothing);
-  m.defineValue(security, "sandboxType", Value::string("localTrusted"), PropertyFlag::Hidden | PropertyFlag::ReadOnly);
+  // A saver plays local files: the sandbox is the one the movie asks for.
+  const char* sandbox = m.host().localWithNetwork() ? "localWithNetwork" : "localWithFile";
+  m.defineValue(security, "sandboxType", Value::string(sandbox), PropertyFlag::Hidden | PropertyFlag::ReadOnly);
 }
 
 // System.IME: no input method is ever on while the saver plays.
