@@ -20,7 +20,7 @@ namespace {
 // How a property takes what a script writes.
 enum class Kind : uint8_t { Text, Flag, Number, AutoSize, Word, Optional, MaxChars, ReadOnly };
 
-struct PropertySpec {
+struct PropertyEntry {
   const char* name;
   Kind kind;
   uint16_t flags;
@@ -31,7 +31,7 @@ constexpr uint16_t kFrom6 = PropertyFlag::Hidden | PropertyFlag::Version6;
 constexpr uint16_t kFrom7 = PropertyFlag::Hidden | PropertyFlag::Version7;
 constexpr uint16_t kFrom8 = PropertyFlag::Hidden | PropertyFlag::Version8;
 
-constexpr PropertySpec kProperties[] = {
+constexpr PropertyEntry kProperties[] = {
     {"text", Kind::Text, kAll},
     {"htmlText", Kind::Text, kAll},
     {"html", Kind::Flag, kAll},
@@ -67,8 +67,8 @@ ClipRef self(NativeCall& c) { return c.machine.clipOf(c.thisValue); }
 Value getProperty(NativeCall& c) {
   ClipRef field = self(c);
   if (!field) return Value();
-  const PropertySpec& spec = kProperties[size_t(c.callee.data().asNumber())];
-  std::optional<Value> value = c.machine.host().getProperty(field, spec.name);
+  const PropertyEntry& entry = kProperties[size_t(c.callee.data().asNumber())];
+  std::optional<Value> value = c.machine.host().getProperty(field, entry.name);
   return value ? *value : Value();
 }
 
@@ -76,10 +76,10 @@ Value setProperty(NativeCall& c) {
   Machine& m = c.machine;
   ClipRef field = self(c);
   if (!field) return Value();
-  const PropertySpec& spec = kProperties[size_t(c.callee.data().asNumber())];
+  const PropertyEntry& entry = kProperties[size_t(c.callee.data().asNumber())];
   const Value& in = c.arg(0);
   Value value;
-  switch (spec.kind) {
+  switch (entry.kind) {
     case Kind::Text:
     case Kind::Word: value = Value::string(m.toString(in)); break;
     case Kind::Flag: value = Value::boolean(m.toBoolean(in)); break;
@@ -90,7 +90,7 @@ Value setProperty(NativeCall& c) {
     case Kind::ReadOnly: return Value();
   }
   if (m.unwinding()) return Value();
-  m.host().setProperty(field, spec.name, value);
+  m.host().setProperty(field, entry.name, value);
   return Value();
 }
 
@@ -262,13 +262,13 @@ void installTextField(Machine& m) {
   if (Property* p = ctor->own(m.keyOf(m.names().prototype))) p->flags |= PropertyFlag::Version6;
   m.defineMethod(ctor, "getFontList", getFontList);
   for (size_t i = 0; i < std::size(kProperties); ++i) {
-    const PropertySpec& spec = kProperties[i];
-    String atom = m.intern(spec.name);
+    const PropertyEntry& entry = kProperties[i];
+    String atom = m.intern(entry.name);
     FunctionObject* getter = m.newNative(getProperty);
     getter->data() = Value::number(double(i));
     FunctionObject* setter = m.newNative(setProperty);
     setter->data() = Value::number(double(i));
-    Property& p = proto->add(m.keyOf(atom), atom, Value(), spec.flags);
+    Property& p = proto->add(m.keyOf(atom), atom, Value(), entry.flags);
     p.getter = getter;
     p.setter = setter;
   }
