@@ -2,6 +2,8 @@
 // compression manager, which every Windows has (and Wine too).
 
 #include <windows.h>
+// Not in <windows.h> when it is included lean.
+#include <mmsystem.h>
 #include <mmreg.h>
 #include <msacm.h>
 
