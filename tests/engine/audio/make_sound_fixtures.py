@@ -11,6 +11,8 @@ For each case NAME it writes:
   NAME.ref     ffmpeg's own decode of the same data, signed 16-bit
                little-endian samples, channels interleaved
   NAME.info    "rate channels"
+Tones are 440 Hz (and 660 Hz on the right, in stereo) unless the case says
+otherwise; each lasts one second.
 """
 import os
 import struct
@@ -25,14 +27,14 @@ def ffmpeg(*args):
     subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
 
 
-def tone(path, rate, stereo, seconds):
-    # 440 Hz on the left (or alone), 660 Hz on the right.
+def tone(path, rate, stereo, seconds, frequency):
+    # `frequency` alone, or 440 Hz on the left and 660 Hz on the right.
     if stereo:
         ffmpeg("-f", "lavfi", "-i", f"sine=frequency=440:sample_rate={rate}:duration={seconds}",
                "-f", "lavfi", "-i", f"sine=frequency=660:sample_rate={rate}:duration={seconds}",
                "-filter_complex", "amerge=inputs=2", "-c:a", "pcm_s16le", path)
     else:
-        ffmpeg("-f", "lavfi", "-i", f"sine=frequency=440:sample_rate={rate}:duration={seconds}",
+        ffmpeg("-f", "lavfi", "-i", f"sine=frequency={frequency}:sample_rate={rate}:duration={seconds}",
                "-c:a", "pcm_s16le", path)
 
 
@@ -56,9 +58,9 @@ def write_blocks(path, blocks):
             f.write(struct.pack("<I", len(b)) + b)
 
 
-def case(name, rate, stereo, codec):
+def case(name, rate, stereo, codec, frequency=440):
     wav = os.path.join(out, name + ".wav")
-    tone(wav, rate, stereo, 1)
+    tone(wav, rate, stereo, 1, frequency)
     channels = 2 if stereo else 1
     if codec == "adpcm":
         coded = os.path.join(out, name + ".flv")
@@ -81,4 +83,6 @@ case("adpcm_stereo_44100", 44100, True, "adpcm")
 case("mp3_stereo_44100", 44100, True, "mp3")
 case("mp3_mono_22050", 22050, False, "mp3")
 case("mp3_mono_11025", 11025, False, "mp3")
+# For the mixing check of swfsound: a stream at another pitch.
+case("adpcm_mono_22050_660", 22050, False, "adpcm", 660)
 open(os.path.join(out, "stamp"), "w").write("ok\n")
