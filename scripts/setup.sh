@@ -10,6 +10,9 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev liblzma-dev libjpeg62-turbo-dev libpng-dev libgif-dev libcairo2-dev
+  libmpg123-dev
+  # ffmpeg encodes the reference sounds the decoders are checked against.
+  ffmpeg
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   gcc-mingw-w64-x86-64-posix gcc-mingw-w64-i686-posix binutils-mingw-w64
   libz-mingw-w64-dev

@@ -98,6 +98,7 @@ Movie::Movie(std::shared_ptr<const MovieDefinition> definition)
   m_objects[m_root->id()] = m_root.get();
   m_emptyTimeline.frames.resize(1);
   m_emptyTimeline.declaredFrameCount = 1;
+  m_sound = std::make_unique<MovieSound>(m_definition->header().framesPerSecond());
   m_machine = std::make_unique<script::Machine>(static_cast<script::ScriptHost&>(*this), m_version);
   if (m_definition->maxRecursionDepth() > 0) m_machine->setMaxRecursionDepth(m_definition->maxRecursionDepth());
   defineVersionVariable();
@@ -157,6 +158,11 @@ void Movie::runFrame() {
   }
   runActions();
   syncTextVariables();
+  // A stream sounds while its clip plays on.
+  m_sound->keepStreams([this](uint32_t id) {
+    const MovieClip* c = clip(script::ClipRef{id});
+    return c && c->playing();
+  });
   collectGarbage();
 }
 
@@ -231,6 +237,12 @@ void Movie::runFrameTags(MovieClip& clip, int frame) {
       queueInitAction(*init);
     } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
       takeBackground(background->color);
+    } else if (const auto* sound = std::get_if<SoundCommand>(&command)) {
+      std::string problem = m_sound->start(dictionaryOf(clip), sound->start);
+      if (!problem.empty()) warn(problem);
+    } else if (std::holds_alternative<StreamBlockCommand>(command)) {
+      std::string problem = m_sound->streamBlock(id, timeline, frame);
+      if (!problem.empty()) warn(problem);
     }
   }
 }

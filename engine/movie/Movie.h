@@ -15,6 +15,7 @@
 #include "engine/movie/DisplayLimits.h"
 #include "engine/movie/MovieClip.h"
 #include "engine/movie/MovieDefinition.h"
+#include "engine/movie/MovieSound.h"
 #include "engine/movie/TextField.h"
 #include "engine/movie/Unsupported.h"
 #include "engine/script/Machine.h"
@@ -127,6 +128,10 @@ public:
   void keyUp(int code, int ascii);
   double mouseX() const { return m_mouseX; }
   double mouseY() const { return m_mouseY; }
+
+  // The movie's sound: what its timelines and scripts play, and the mixer
+  // the host pulls samples from.
+  MovieSound& sound() { return *m_sound; }
 
   // The script machine (for tests and tools that look at the heap).
   script::Machine& machine() { return *m_machine; }
@@ -270,6 +275,7 @@ private:
   double currentTime() override { return m_clockTime; }
   double localTimeOffset(double) override { return m_zoneOffset; }
   void warn(std::string_view message) override;
+  void stopSounds() override;
   void unsupported(Missing kind, std::string_view name) override;
   // ScriptHost: the stage and colour transforms, for Stage, System and Color.
   double stageWidth() override;
@@ -344,6 +350,7 @@ private:
   std::unordered_map<uint32_t, DisplayObject*> m_objects;
   // Sound settings scripts gave clips, by clip id (0: the whole movie).
   std::unordered_map<uint32_t, SoundTerms> m_soundTerms;
+  std::unique_ptr<MovieSound> m_sound;
   uint32_t m_nextId = 1;
   uint64_t m_nextSerial = 0;
   uint32_t m_instanceNames = 0;

@@ -110,6 +110,26 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
         else problem(color.error());
         break;
       }
+      case TagCode::StartSound:
+      case TagCode::StartSound2: {
+        auto start = format::readStartSound(tag);
+        if (start) frame.commands.push_back(SoundCommand{std::move(*start)});
+        else problem(start.error());
+        break;
+      }
+      case TagCode::SoundStreamHead:
+      case TagCode::SoundStreamHead2: {
+        auto head = format::readSoundStreamHead(tag);
+        if (head) timeline.streamHead = *head;
+        else problem(head.error());
+        break;
+      }
+      case TagCode::SoundStreamBlock: {
+        auto block = format::readSoundStreamBlock(tag);
+        if (block) frame.commands.push_back(StreamBlockCommand{block->data.bytes});
+        else problem(block.error());
+        break;
+      }
       case TagCode::ScriptLimits: {
         if (isSprite) break;
         auto limits = format::readScriptLimits(tag);

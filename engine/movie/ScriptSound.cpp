@@ -34,6 +34,10 @@ void Movie::setClipMatrix(script::ClipRef c, const MatrixTerms& terms) {
   object->setMatrix(matrix);
 }
 
+void Movie::stopSounds() {
+  m_sound->stopAll();
+}
+
 std::optional<script::ScriptHost::SoundTerms> Movie::soundTerms(script::ClipRef c) {
   if (c && !clip(c)) return std::nullopt;
   auto found = m_soundTerms.find(c.id);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -9,6 +10,7 @@
 
 #include "engine/format/BasicRecords.h"
 #include "engine/format/DisplayTags.h"
+#include "engine/format/SoundTags.h"
 
 namespace engine::movie {
 
@@ -30,9 +32,17 @@ struct InitActionCommand {
 struct BackgroundCommand {
   format::Rgba color;
 };
+// StartSound and StartSound2: an event sound starts or stops.
+struct SoundCommand {
+  format::StartSound start;
+};
+// The coded samples of the timeline's sound stream for this frame.
+struct StreamBlockCommand {
+  std::span<const uint8_t> data;
+};
 
-using FrameCommand =
-    std::variant<PlaceCommand, RemoveCommand, ActionCommand, InitActionCommand, BackgroundCommand>;
+using FrameCommand = std::variant<PlaceCommand, RemoveCommand, ActionCommand, InitActionCommand,
+                                  BackgroundCommand, SoundCommand, StreamBlockCommand>;
 
 struct FrameDefinition {
   std::vector<FrameCommand> commands;
@@ -50,6 +60,8 @@ struct TimelineDefinition {
   std::vector<FrameDefinition> frames;
   std::vector<FrameLabel> labels;
   uint16_t declaredFrameCount = 0;
+  // The format of the timeline's sound stream, when it has one.
+  std::optional<format::SoundStreamHead> streamHead;
 
   int frameCount() const { return static_cast<int>(frames.size()); }
   // The frame a label names (ASCII case ignored), or -1.

@@ -321,6 +321,18 @@ int Player::swfVersion() const { return m_movie ? m_movie->definition().version(
 
 const movie::MovieClip* Player::root() const { return m_movie ? &m_movie->root() : nullptr; }
 
+void Player::mixAudio(int16_t* out, size_t frames) {
+  if (m_movie) {
+    m_movie->sound().mixer().mix(out, frames);
+  } else {
+    std::fill(out, out + frames * 2, int16_t{0});
+  }
+}
+
+bool Player::audioIdle() const {
+  return !m_movie || m_movie->sound().mixer().idle();
+}
+
 }  // namespace engine
 
 namespace engine {

@@ -144,6 +144,15 @@ public:
   const movie::MovieClip* root() const;
   const movie::Movie* movie() const { return m_movie.get(); }
 
+  // The movie's sound: writes `frames` frames of 44.1 kHz 16-bit stereo
+  // (left, right) and moves the playing sounds on by as much. The host
+  // pulls in step with its output; silence when nothing plays or no movie
+  // is loaded. A host that pulls nothing plays no sound, at no cost.
+  static constexpr int kAudioRate = 44100;
+  void mixAudio(int16_t* out, size_t frames);
+  // True when no sound plays, so that a host may skip pulling.
+  bool audioIdle() const;
+
 private:
   void reset();
   bool fail(std::string error);
