@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Types.h"
+#include "platform/WaveOut.h"
 
 namespace platform {
 
@@ -102,6 +104,11 @@ public:
     // Time.
     virtual LocalTime localTime() const = 0;
     virtual std::uint32_t tickCount() const = 0;  // milliseconds since start
+
+    // Sound: the default output device at `rate` frames per second, 16-bit
+    // stereo. None when the machine has none (or refuses the format), with
+    // the reason in `error`.
+    virtual std::unique_ptr<WaveOut> openWaveOut(std::uint32_t rate, std::string& error) = 0;
 
     // Dialogs. messageBox returns the button id (IDOK...).
     virtual int messageBox(WindowHandle owner, const std::string& text, const std::string& caption,

@@ -496,4 +496,17 @@ void HeadlessSystem::setSystemDirectory(const std::string& path) {
     }
 }
 
+std::unique_ptr<WaveOut> HeadlessSystem::openWaveOut(std::uint32_t rate, std::string& error) {
+    if (!m_soundDevice) {
+        error = "no sound device";
+        return nullptr;
+    }
+    if (m_sound->open) {
+        error = "the sound device is in use";
+        return nullptr;
+    }
+    m_sound->rate = rate;
+    return std::make_unique<HeadlessWaveOut>(m_clock, m_sound);
+}
+
 }  // namespace platform

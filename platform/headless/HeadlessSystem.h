@@ -32,7 +32,8 @@
 // Defaults: Windows folder C:\WINDOWS, system folder C:\WINDOWS\system32,
 // module C:\Program Files\Lumora\saver.scr, no arguments, platform id 2
 // (NT), shell requests answered 42, message boxes answered IDOK, the
-// open-file dialog cancelled, the process holding the shutdown privilege.
+// open-file dialog cancelled, the process holding the shutdown privilege, a
+// sound device (see HeadlessWaveOut.h).
 
 #include <deque>
 #include <functional>
@@ -43,6 +44,7 @@
 
 #include "platform/System.h"
 #include "platform/headless/CallLog.h"
+#include "platform/headless/HeadlessWaveOut.h"
 #include "platform/headless/VirtualClock.h"
 #include "platform/headless/VirtualFileSystem.h"
 #include "platform/headless/VirtualRegistry.h"
@@ -92,6 +94,7 @@ public:
     int messageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    std::uint32_t type) override;
     std::optional<std::string> openFileDialog(const OpenFileOptions& options) override;
+    std::unique_ptr<WaveOut> openWaveOut(std::uint32_t rate, std::string& error) override;
 
     // ---- Test API: files ----
     VirtualFileSystem& files() { return m_files; }
@@ -179,6 +182,9 @@ public:
     void setShutdownPrivilegeHeld(bool held) { m_privilegeHeld = held; }
     bool shutdownPrivilegeEnabled() const { return m_privilegeEnabled; }
     bool screenSaverRunning() const { return m_screenSaverRunning; }
+    // The sound device: present by default; what was played through it.
+    void setSoundDevice(bool present) { m_soundDevice = present; }
+    const HeadlessSound& sound() const { return *m_sound; }
     std::size_t openKernelHandles() const { return m_tokens.size(); }
 
 private:
@@ -195,6 +201,8 @@ private:
 
     VirtualClock& m_clock;
     CallLog& m_log;
+    bool m_soundDevice = true;
+    std::shared_ptr<HeadlessSound> m_sound = std::make_shared<HeadlessSound>();
     VirtualFileSystem m_files;
     VirtualRegistry m_registry;
 

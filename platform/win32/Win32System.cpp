@@ -7,6 +7,7 @@
 #include "platform/win32/CallbackGuard.h"
 #include "platform/win32/TextConversion.h"
 #include "platform/win32/UniqueHandle.h"
+#include "platform/win32/Win32WaveOut.h"
 
 // Index:
 //   process and folders
@@ -374,6 +375,10 @@ LocalTime Win32System::localTime() const {
 }
 
 std::uint32_t Win32System::tickCount() const { return std::uint32_t(GetTickCount()); }
+
+std::unique_ptr<WaveOut> Win32System::openWaveOut(std::uint32_t rate, std::string& error) {
+    return openWin32WaveOut(rate, error);
+}
 
 int Win32System::messageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                             std::uint32_t type) {

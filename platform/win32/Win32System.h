@@ -61,6 +61,7 @@ public:
 
     LocalTime localTime() const override;
     std::uint32_t tickCount() const override;
+    std::unique_ptr<WaveOut> openWaveOut(std::uint32_t rate, std::string& error) override;
 
     int messageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    std::uint32_t type) override;

@@ -30,6 +30,9 @@ void StartDebugLog() {
     TShockwaveFlash::UnsupportedObserver = [](TShockwaveFlash* Sender, const std::string& Entry) {
         DebugLog(Sender->Name() + " unsupported " + Sender->Movie() + ": " + Entry);
     };
+    TShockwaveFlash::SoundObserver = [](TShockwaveFlash* Sender, const std::string& Note) {
+        DebugLog(Sender->Name() + " " + Note);
+    };
 }
 
 void DebugLog(const std::string& Line) {

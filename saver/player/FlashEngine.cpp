@@ -64,6 +64,9 @@ public:
         return Index < entries.size() ? entries[Index].textWithCount() : std::string();
     }
 
+    void MixAudio(std::int16_t* Out, std::size_t Frames) override { FPlayer.mixAudio(Out, Frames); }
+    bool AudioIdle() const override { return FPlayer.audioIdle(); }
+
     bool Redraw(int Width, int Height) override {
         if (FFrame.width() != Width || FFrame.height() != Height) {
             FFrame.resize(Width, Height);

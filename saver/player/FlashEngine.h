@@ -5,6 +5,7 @@
 // through TFlashEngine::Factory, for the few situations a real movie
 // cannot produce.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,12 @@ public:
     // movie plays, so an entry keeps its index.
     virtual std::size_t UnsupportedCount() const { return 0; }
     virtual std::string Unsupported(std::size_t Index) const { return {}; }
+
+    // The movie's sound, 44.1 kHz 16-bit stereo: MixAudio writes Frames
+    // frames and moves the sounds on by as much. AudioIdle: nothing sounds.
+    static constexpr int kAudioRate = 44100;
+    virtual void MixAudio(std::int16_t* Out, std::size_t Frames) { std::fill(Out, Out + Frames * 2, std::int16_t(0)); }
+    virtual bool AudioIdle() const { return true; }
 
     // Reads a movie file for the engine; none when it cannot be read. When
     // not set, the engine reads the file system itself. The headless

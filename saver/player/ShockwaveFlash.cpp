@@ -9,6 +9,7 @@ using namespace platform::win;
 
 TShockwaveFlash::TCallObserver TShockwaveFlash::CallObserver;
 TShockwaveFlash::TUnsupportedObserver TShockwaveFlash::UnsupportedObserver;
+TShockwaveFlash::TSoundObserver TShockwaveFlash::SoundObserver;
 
 namespace {
 
@@ -17,6 +18,10 @@ namespace {
 // frames: the engine counts the milliseconds that passed).
 constexpr int kMinTickMs = 10;
 constexpr int kMaxTickMs = 1000;
+// Sound is queued this far ahead of the next tick (a slow frame clock
+// counts for at most kMaxSoundTickMs of it).
+constexpr int kSoundLeadMs = 100;
+constexpr int kMaxSoundTickMs = 250;
 
 TColor ColorOfRgb(std::uint32_t Rgb) { return RGB(int((Rgb >> 16) & 0xFF), int((Rgb >> 8) & 0xFF), int(Rgb & 0xFF)); }
 
@@ -44,6 +49,10 @@ void TShockwaveFlash::SetMovie(const std::string& Value) {
     }
     FPlayedMs = 0;
     FUnsupportedTold = 0;
+    // The sound of the movie left behind stops with it.
+    if (FWaveOut) {
+        FWaveOut->reset();
+    }
     FMovie = Value;
     FEngine->SetLoop(FLoop);
     FEngine->LoadMovie(Value);
@@ -127,6 +136,7 @@ void TShockwaveFlash::InitializeWnd() {
 
 void TShockwaveFlash::DestroyingWnd() {
     StopClock();
+    FWaveOut.reset();  // silent at once: the device drops what it holds
     TCustomControl::DestroyingWnd();
 }
 
@@ -135,6 +145,7 @@ void TShockwaveFlash::StartClock() {
     int ms = rate > 0 ? int(std::lround(1000.0 / rate)) : kMaxTickMs;
     ms = std::clamp(ms, kMinTickMs, kMaxTickMs);
     WindowSystem().setTimer(Handle(), kFrameTimer, std::uint32_t(ms));
+    FTickMs = ms;
     FClockRunning = true;
     FLastTick = platform::current().system().tickCount();
 }
@@ -156,8 +167,10 @@ void TShockwaveFlash::Tick() {
         TellUnsupported();
     }
     const int readyBefore = FEngine->ReadyState();
+    const int frames = FEngine->Advance(int(elapsed));
+    FeedSound();
     // A movie still being unpacked shows its first frame once it is in.
-    if (FEngine->Advance(int(elapsed)) == 0 && FEngine->ReadyState() == readyBefore) {
+    if (frames == 0 && FEngine->ReadyState() == readyBefore) {
         return;
     }
     // The window is painted again only when the picture changed: frames
@@ -166,6 +179,40 @@ void TShockwaveFlash::Tick() {
     if (stage.width() <= 0 || stage.height() <= 0 || FEngine->Redraw(stage.width(), stage.height())) {
         Invalidate();
     }
+}
+
+void TShockwaveFlash::FeedSound() {
+    // The device opens when a movie first makes a sound; a machine without
+    // one plays on in silence, told once.
+    if (!FWaveOut) {
+        if (FSoundTried || FEngine->AudioIdle()) {
+            return;
+        }
+        FSoundTried = true;
+        std::string error;
+        FWaveOut = platform::current().system().openWaveOut(TFlashEngine::kAudioRate, error);
+        if (!FWaveOut) {
+            if (SoundObserver) {
+                SoundObserver(this, "no sound: " + error);
+            }
+            return;
+        }
+    }
+    // Nothing sounds: the device plays out what it has, and nothing is
+    // mixed.
+    if (FEngine->AudioIdle()) {
+        return;
+    }
+    const std::size_t target =
+        std::size_t(TFlashEngine::kAudioRate) * std::size_t(kSoundLeadMs + std::min(FTickMs, kMaxSoundTickMs)) / 1000;
+    const std::size_t pending = FWaveOut->pendingFrames();
+    if (pending >= target) {
+        return;
+    }
+    const std::size_t frames = target - pending;
+    FSoundBuffer.resize(frames * 2);
+    FEngine->MixAudio(FSoundBuffer.data(), frames);
+    FWaveOut->write(FSoundBuffer.data(), frames);
 }
 
 void TShockwaveFlash::TellUnsupported() {

@@ -19,13 +19,19 @@
 // UnsupportedObserver (the debug log), each entry once per movie: those
 // met in the first seconds once the movie has played that long, later
 // ones as they come, and the rest when the movie is left for the next.
+//
+// The movie's sound goes to the machine's sound device, fed from the
+// frame clock a little ahead of what plays; it stops when the movie is
+// replaced or the control's window goes.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "components/Controls.h"
+#include "platform/WaveOut.h"
 #include "saver/player/FlashEngine.h"
 
 constexpr int OLEIVERB_SHOW = -1;
@@ -86,6 +92,10 @@ public:
     // (120 times)"), once per movie, while Movie() is still that movie.
     using TUnsupportedObserver = std::function<void(TShockwaveFlash* Sender, const std::string& Entry)>;
     static TUnsupportedObserver UnsupportedObserver;
+    // Told once per control when the movie makes a sound and the machine
+    // has no sound device ("no sound: ..."); the movie plays on silent.
+    using TSoundObserver = std::function<void(TShockwaveFlash* Sender, const std::string& Note)>;
+    static TSoundObserver SoundObserver;
     // Played time after which the entries met so far are told.
     static constexpr std::uint32_t kUnsupportedAfterMs = 3000;
 
@@ -102,6 +112,9 @@ private:
     void StopClock();
     void Tick();
     void TellUnsupported();
+    // Keeps the sound device about a tenth of a second ahead of the next
+    // tick with the movie's mix; never waits for the device.
+    void FeedSound();
 
     std::unique_ptr<TFlashEngine> FEngine;
     std::string FMovie;
@@ -119,4 +132,8 @@ private:
     int FFramesPainted = 0;
     std::uint32_t FPlayedMs = 0;
     std::size_t FUnsupportedTold = 0;
+    int FTickMs = 0;
+    std::unique_ptr<platform::WaveOut> FWaveOut;
+    bool FSoundTried = false;
+    std::vector<std::int16_t> FSoundBuffer;
 };

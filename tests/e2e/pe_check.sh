@@ -14,7 +14,7 @@ if [[ $kind != "$want"* ]]; then
   echo "$program: '$kind', expected '$want'"
   exit 1
 fi
-allowed='^(kernel32|user32|gdi32|advapi32|shell32|comdlg32|comctl32|ole32|oleaut32|msimg32|windowscodecs|winmm|msvcrt|ws2_32|uxtheme|version|shlwapi|imm32)\.dll$'
+allowed='^(kernel32|user32|gdi32|advapi32|shell32|comdlg32|comctl32|ole32|oleaut32|msimg32|windowscodecs|winmm|msacm32|msvcrt|ws2_32|uxtheme|version|shlwapi|imm32)\.dll$'
 bad=0
 while read -r dll; do
   if ! grep -qiE "$allowed" <<<"$dll"; then
