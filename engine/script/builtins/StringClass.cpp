@@ -184,6 +184,16 @@ Value split(NativeCall& c) {
   if (!c.arg(1).isUndefined()) limit = size_t(std::clamp<int64_t>(toIndex(m, c.arg(1)), 0, int64_t(limit)));
   String separatorText = c.arg(0).isUndefined() ? String(",") : m.toString(c.arg(0));
   if (m.unwinding()) return Value::object(array);
+  // SWF 5 splits by one character only: an empty separator gives the whole
+  // text whatever the limit, a limit below one gives nothing, even for the
+  // empty string, and a longer separator is never found.
+  if (!wide) {
+    if (separatorText.empty() || (limit > 0 && separatorText.view().size() > 1)) {
+      elements.push_back(Value::string(self));
+      return Value::object(array);
+    }
+    if (limit == 0) return Value::object(array);
+  }
   // The empty string split by a separator is one empty string, whatever
   // the limit ("".split("") is empty).
   if (self.empty() && !separatorText.empty()) {
