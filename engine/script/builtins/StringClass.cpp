@@ -237,10 +237,20 @@ Value toLowerCase(NativeCall& c) {
 
 // toString and valueOf give a String object's text; moved onto any other
 // object they give that object's text ("[type Function]" on a function).
+// An object whose own toString is this one (String.prototype itself, when
+// a comparison asks it for its value) reads as its type's name instead of
+// asking itself again without end.
 Value valueOf(NativeCall& c) {
   if (c.thisValue.isString()) return c.thisValue;
-  if (Object* self = c.thisObject(); self && self->kind() == ObjectKind::String) return self->primitive();
-  if (!c.thisValue.isObject()) return Value();
+  Object* self = c.thisObject();
+  if (self && self->kind() == ObjectKind::String) return self->primitive();
+  if (!self) return Value();
+  Value method;
+  c.machine.lookup(self, c.machine.intern("toString"), method);
+  if (c.machine.unwinding()) return Value();
+  Object* found = method.objectOrNull();
+  if (found && found->kind() == ObjectKind::Function && static_cast<FunctionObject*>(found)->native() == &valueOf)
+    return Value::string(String(self->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
   String text = c.machine.toString(c.thisValue);
   if (c.machine.unwinding()) return Value();
   return Value::string(text);
