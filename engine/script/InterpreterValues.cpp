@@ -66,7 +66,10 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
           push(Value::string(String::concat(s.view(), t.view())));
         }
       } else {
-        push(Value::number(m.toNumber(b) + m.toNumber(a)));
+        // An object whose valueOf gave an object is NaN, without asking it
+        // again.
+        auto number = [&](const Value& v) { return v.isObject() ? std::nan("") : m.toNumber(v); };
+        push(Value::number(number(b) + number(a)));
       }
       return true;
     }

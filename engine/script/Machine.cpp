@@ -279,6 +279,7 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   if (!object) return Value::string(String());
   if (object->kind() == ObjectKind::Clip) return Value::string(String(m_host.targetPath(clipOf(Value::object(object)))));
   // Dates read as text from SWF 6 on; before, like any object, as numbers.
+  const bool hinted = hint != Hint::None;
   if (hint == Hint::None) hint = object->kind() == ObjectKind::Date && m_version >= 6 ? Hint::String : Hint::Number;
   const Value self = Value::object(object);
   // Conversions never ask __resolve for the methods.
@@ -290,22 +291,22 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   };
   // Flash does not go from one method to the other as ECMAScript does: a
   // string conversion asks toString alone, and a number conversion falls
-  // back to toString only when valueOf gives an object. An object neither
-  // gives a primitive for reads as its type's name.
+  // back to toString only when valueOf gives an object. Without a hint (an
+  // addition) there is no fallback: the object itself comes back, so o + o
+  // is NaN without a call to toString. Only a string from toString is
+  // taken; anything else reads as the type's name.
   bool called = false;
-  bool fallback = false;
   if (hint == Hint::Number) {
     Value result = callIfFunction("valueOf", called);
     if (unwinding()) return Value();
     if (!called || result.isPrimitive()) return result;
-    fallback = true;
+    if (!hinted) return self;
   }
   Value result = callIfFunction("toString", called);
   if (aborting()) return Value();
   // A throw from toString still leaves the type's name as the text (a
-  // trace prints it before the throw goes on). After valueOf gave an
-  // object, only a string from toString is taken.
-  if (called && result.isPrimitive() && !throwing() && (!fallback || result.isString())) return result;
+  // trace prints it before the throw goes on).
+  if (called && result.isString() && !throwing()) return result;
   return Value::string(String(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
 }
 
