@@ -203,5 +203,31 @@ TEST(LanguageRules, ToStringCountsOnlyWhenItGivesAString) {
   EXPECT_EQ(m.toNumber(m.get(p, "calls")), 1);
 }
 
+// A primitive converts through the class _global holds for it now: a
+// replacement is constructed with the primitive, a non-function converts to
+// nothing.
+Value taggedWrapper(NativeCall& c) {
+  Object* made = c.machine.newObject();
+  c.machine.set(made, "tag", Value::string(String(std::string("made of ") + std::string(c.machine.toString(c.arg(0)).view()))));
+  return Value::object(made);
+}
+
+TEST(LanguageRules, PrimitivesConvertThroughTheCurrentGlobalClass) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  Value text = Value::string(String("abc"));
+  EXPECT_EQ(m.toNumber(m.get(text, m.intern("length"))), 3);
+  m.set(m.global(), "String", Value::object(m.newNative(taggedWrapper, taggedWrapper)));
+  EXPECT_EQ(std::string(m.toString(m.get(text, m.intern("tag"))).view()), "made of abc");
+  Object* wrapper = m.toObject(text);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(std::string(m.toString(m.get(wrapper, "tag")).view()), "made of abc");
+  m.set(m.global(), "String", Value::string(String("not a class")));
+  EXPECT_TRUE(m.get(text, m.intern("length")).isUndefined());
+  EXPECT_EQ(m.toObject(text), nullptr);
+  // The other classes are untouched.
+  EXPECT_TRUE(m.get(Value::number(1), m.intern("toString")).isObject());
+}
+
 }  // namespace
 }  // namespace engine::script
