@@ -69,8 +69,18 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
       case TagCode::PlaceObject2:
       case TagCode::PlaceObject3: {
         auto place = format::readPlaceObject(tag);
-        if (place) frame.commands.push_back(PlaceCommand{std::move(*place)});
-        else problem(place.error());
+        if (!place) {
+          problem(place.error());
+          break;
+        }
+        // Flash fills its dictionary as it reads the stream, so the main
+        // timeline cannot place a character defined further on: a new
+        // placement of one places nothing, a change keeps the rest.
+        if (!isSprite && place->characterId && !m_dictionary.find(*place->characterId)) {
+          if (!place->move) break;
+          place->characterId.reset();
+        }
+        frame.commands.push_back(PlaceCommand{std::move(*place)});
         break;
       }
       case TagCode::RemoveObject:

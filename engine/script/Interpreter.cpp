@@ -145,8 +145,12 @@ Value Interpreter::callScript(FunctionObject& function, const Value& thisValue, 
   }
   frame.thisValue = thisValue;
   frame.stackBase = m_stack.size();
-  // `this` for a function called on a primitive is its wrapper.
-  if (thisValue.isPrimitive() && !thisValue.isNullish()) frame.thisValue = Value::object(m.toObject(thisValue));
+  // `this` for a function called on a primitive is its wrapper, or
+  // undefined when the primitive's class makes none.
+  if (thisValue.isPrimitive() && !thisValue.isNullish()) {
+    Object* wrapper = m.toObject(thisValue);
+    frame.thisValue = wrapper ? Value::object(wrapper) : Value();
+  }
 
   Object* activation = m.newObject(nullptr);
   Scope* outer = fn.scope;

@@ -5,6 +5,7 @@
 
 #include "engine/script/ActionDecoder.h"
 #include "engine/script/ClipObject.h"
+#include "engine/script/CodePage.h"
 #include "engine/script/Interpreter.h"
 #include "engine/script/NumberText.h"
 #include "engine/script/ScriptLimits.h"
@@ -158,7 +159,13 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       // A reference to a clip that is gone traces as undefined, though it
       // joins strings as an empty path.
       if (value.isObject() && !m.liveObject(value.asObject())) value = Value();
-      host.trace(value.isUndefined() ? std::string_view("undefined") : m.toString(value).view());
+      String text = value.isUndefined() ? String("undefined") : m.toString(value);
+      // Before SWF 6 the text is in the system's code page.
+      if (m.version() < 6) {
+        host.trace(legacyTextToUtf8(text.view()));
+      } else {
+        host.trace(text.view());
+      }
       return true;
     }
     case ActionCode::GetTime: push(Value::number(std::floor(host.elapsedMilliseconds()))); return true;

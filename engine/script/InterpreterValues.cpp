@@ -66,7 +66,10 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
           push(Value::string(String::concat(s.view(), t.view())));
         }
       } else {
-        push(Value::number(m.toNumber(b) + m.toNumber(a)));
+        // An object whose valueOf gave an object is NaN, without asking it
+        // again.
+        auto number = [&](const Value& v) { return v.isObject() ? std::nan("") : m.toNumber(v); };
+        push(Value::number(number(b) + number(a)));
       }
       return true;
     }
@@ -173,12 +176,15 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
       push(m.truth(r));
       return true;
     }
-    // From SWF 6 on (and in the MB actions) text is counted in UTF-16
-    // units, as Flash keeps it: a character past U+FFFF is two.
+    // From SWF 6 on text is counted in UTF-16 units, as Flash keeps it: a
+    // character past U+FFFF is two. Before, a movie's text is in the
+    // system's code page, a byte a character where that is Windows-1252,
+    // so the multibyte actions count bytes as the others do (mbord("Ǧ")
+    // is 199, the first byte of its UTF-8 form).
     case ActionCode::StringLength:
     case ActionCode::MBStringLength: {
       String s = popString(frame);
-      bool wide = action.code() == ActionCode::MBStringLength || v >= 6;
+      bool wide = v >= 6;
       push(Value::number(double(wide ? utf16Length(s.view()) : s.size())));
       return true;
     }
@@ -187,7 +193,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
       double count = popNumber(frame);
       double index = popNumber(frame);
       String source = popString(frame);
-      UnitText text(source.view(), action.code() == ActionCode::MBStringExtract || v >= 6);
+      UnitText text(source.view(), v >= 6);
       // A 1-based index and a count, both taken as 32-bit integers; a
       // negative count takes the rest.
       const int64_t length = int64_t(text.size());
@@ -200,7 +206,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::CharToAscii:
     case ActionCode::MBCharToAscii: {
       String source = popString(frame);
-      UnitText text(source.view(), action.code() == ActionCode::MBCharToAscii || v >= 6);
+      UnitText text(source.view(), v >= 6);
       // The empty string has code 0.
       double code = 0;
       if (text.size() > 0) {
@@ -214,7 +220,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::AsciiToChar:
     case ActionCode::MBAsciiToChar: {
       uint32_t c = uint32_t(toInt32(popNumber(frame)));
-      bool wide = action.code() == ActionCode::MBAsciiToChar || v >= 6;
+      bool wide = v >= 6;
       std::string out;
       if (wide) {
         c &= 0xFFFF;

@@ -40,7 +40,7 @@ Machine::Machine(ScriptHost& host, int swfVersion) : m_host(host), m_version(swf
   m_names = {intern("__proto__"), intern("__resolve"), intern("length"), intern("prototype"), intern("this"),
              intern("_global"), intern("_root"), intern("_parent"), intern("__constructor__"),
              intern("valueOf"), intern("toString"), intern("_level0"), intern("arguments"), intern("super"),
-             intern("callee"), intern("caller")};
+             intern("callee"), intern("caller"), intern("String"), intern("Number"), intern("Boolean")};
   m_protos.object = m_heap.make<Object>(nullptr);
   m_protos.function = m_heap.make<Object>(m_protos.object);
   // The global object has no prototype: it prints as "[type Object]".
@@ -279,6 +279,7 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   if (!object) return Value::string(String());
   if (object->kind() == ObjectKind::Clip) return Value::string(String(m_host.targetPath(clipOf(Value::object(object)))));
   // Dates read as text from SWF 6 on; before, like any object, as numbers.
+  const bool hinted = hint != Hint::None;
   if (hint == Hint::None) hint = object->kind() == ObjectKind::Date && m_version >= 6 ? Hint::String : Hint::Number;
   const Value self = Value::object(object);
   // Conversions never ask __resolve for the methods.
@@ -290,22 +291,22 @@ Value Machine::toPrimitive(const Value& value, Hint hint) {
   };
   // Flash does not go from one method to the other as ECMAScript does: a
   // string conversion asks toString alone, and a number conversion falls
-  // back to toString only when valueOf gives an object. An object neither
-  // gives a primitive for reads as its type's name.
+  // back to toString only when valueOf gives an object. Without a hint (an
+  // addition) there is no fallback: the object itself comes back, so o + o
+  // is NaN without a call to toString. Only a string from toString is
+  // taken; anything else reads as the type's name.
   bool called = false;
-  bool fallback = false;
   if (hint == Hint::Number) {
     Value result = callIfFunction("valueOf", called);
     if (unwinding()) return Value();
     if (!called || result.isPrimitive()) return result;
-    fallback = true;
+    if (!hinted) return self;
   }
   Value result = callIfFunction("toString", called);
   if (aborting()) return Value();
   // A throw from toString still leaves the type's name as the text (a
-  // trace prints it before the throw goes on). After valueOf gave an
-  // object, only a string from toString is taken.
-  if (called && result.isPrimitive() && !throwing() && (!fallback || result.isString())) return result;
+  // trace prints it before the throw goes on).
+  if (called && result.isString() && !throwing()) return result;
   return Value::string(String(object->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
 }
 
@@ -360,6 +361,40 @@ bool Machine::toBoolean(const Value& value) const {
   return false;
 }
 
+// A primitive becomes an object through the class _global holds for it
+// now: new String(s), new Number(n), new Boolean(b). While that is still
+// the machine's own native class with its own prototype, the wrapper is
+// made here directly (and property reads skip it altogether).
+bool Machine::convertsThroughOwnClass(const Value& primitive) {
+  const String& name = primitive.isString()   ? m_names.stringClass
+                       : primitive.isNumber() ? m_names.numberClass
+                                              : m_names.booleanClass;
+  Object* proto = primitive.isString() ? m_protos.string : primitive.isNumber() ? m_protos.number : m_protos.boolean;
+  const Property* entry = m_global->own(keyOf(name));
+  if (!entry || entry->isAccessor()) return false;
+  Object* function = entry->value.objectOrNull();
+  if (!function || function->kind() != ObjectKind::Function || !static_cast<FunctionObject*>(function)->native())
+    return false;
+  const Property* prototype = function->own(keyOf(m_names.prototype));
+  return prototype && !prototype->isAccessor() && prototype->value.objectOrNull() == proto;
+}
+
+// Otherwise the class is read from _global (a getter runs, __resolve is not
+// asked) and constructed with the primitive; anything but a function, or a
+// construction that gives no object, converts to nothing.
+Object* Machine::wrapThroughGlobalClass(const Value& primitive) {
+  const String& name = primitive.isString()   ? m_names.stringClass
+                       : primitive.isNumber() ? m_names.numberClass
+                                              : m_names.booleanClass;
+  Value constructor;
+  if (!getFromChain(m_global, Value::object(m_global), name, constructor, nullptr) || unwinding()) return nullptr;
+  Object* function = constructor.objectOrNull();
+  if (!function || function->kind() != ObjectKind::Function) return nullptr;
+  Value made = construct(constructor, std::span<const Value>(&primitive, 1));
+  if (unwinding()) return nullptr;
+  return liveObject(made.objectOrNull());
+}
+
 Object* Machine::toObject(const Value& value) {
   switch (value.kind()) {
     case Value::Kind::Undefined:
@@ -368,6 +403,7 @@ Object* Machine::toObject(const Value& value) {
     case Value::Kind::Boolean:
     case Value::Kind::Number:
     case Value::Kind::String: {
+      if (!convertsThroughOwnClass(value)) return wrapThroughGlobalClass(value);
       Object* proto = value.isBoolean() ? m_protos.boolean : value.isNumber() ? m_protos.number : m_protos.string;
       ObjectKind kind = value.isBoolean() ? ObjectKind::Boolean
                         : value.isNumber() ? ObjectKind::Number
@@ -528,6 +564,19 @@ Property* Machine::find(Object* object, const String& name, Object** holder) {
 }
 
 Value Machine::get(const Value& object, const String& name) {
+  switch (object.kind()) {
+    case Value::Kind::Undefined:
+    case Value::Kind::Null: return Value();
+    case Value::Kind::String:
+    case Value::Kind::Number:
+    case Value::Kind::Boolean:
+      if (!convertsThroughOwnClass(object)) {
+        Object* wrapper = wrapThroughGlobalClass(object);
+        return wrapper ? getFrom(wrapper, Value::object(wrapper), name) : Value();
+      }
+      break;
+    case Value::Kind::Object: break;
+  }
   switch (object.kind()) {
     case Value::Kind::Undefined:
     case Value::Kind::Null: return Value();

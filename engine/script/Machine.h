@@ -221,6 +221,8 @@ public:
   struct Names {
     String proto, resolve, length, prototype, thisName, global, root, parent, constructorName, valueOf,
         toString, level0, arguments, super, callee, caller;
+    // The classes a primitive converts through.
+    String stringClass, numberClass, booleanClass;
   };
   const Names& names() const { return m_names; }
   Object* global() { return m_global; }
@@ -260,6 +262,8 @@ private:
   bool setAccessor(Object* holder, Object* object, const void* key, const Value& thisValue, const Value& value,
                    Watched& watched);
   Value getFrom(Object* object, const Value& thisValue, const String& name);
+  bool convertsThroughOwnClass(const Value& primitive);
+  Object* wrapThroughGlobalClass(const Value& primitive);
   bool getFromChain(Object* object, const Value& thisValue, const String& atom, Value& out, Object** holder);
   bool looseEqualsSwf5(const Value& a, const Value& b);
   bool setOn(Object* object, const Value& thisValue, const String& name, const Value& value);

@@ -192,15 +192,24 @@ std::string numberToString(double value) {
     return out + buffer;
   }
 
-  // Flash scales the number into [1, 10) in doubles and rounds the scaled
-  // value to 15 digits, so its last digit is not always that of the exact
-  // decimal value ("1.23456789123457e-308" where the exact value rounds to
-  // ...456). The reference traces fit a walk of multiplications by ten for
-  // small numbers and one multiplication by a power of ten for large ones.
+  // Flash scales the number into [1, 10) in doubles and reads its digits
+  // off the scaled value, so its last digit is not always that of the
+  // exact decimal value ("1.23456789123457e-308" where the exact value
+  // rounds to ...456). Large numbers take one multiplication by a power of
+  // ten; small ones are multiplied up by 1e5 while below 1e-4, then by ten
+  // at a time. Each digit is the integer part, the rest is multiplied by
+  // ten for the next, and the sixteenth digit rounds the fifteenth: adding
+  // a half to the scaled value instead would round 0.99999999999999944 up
+  // to 1.
   int exponent = int(std::floor(std::log10(magnitude)));
   double scaled = magnitude;
-  if (exponent > 0) scaled *= negativePowerOfTen(exponent);
-  for (int k = 0; k > exponent; --k) scaled *= 10;
+  if (exponent > 0) {
+    scaled *= negativePowerOfTen(exponent);
+  } else {
+    exponent = 0;
+    for (; scaled < 1e-4; exponent -= 5) scaled *= 1e5;
+    for (; scaled < 1; --exponent) scaled *= 10;
+  }
   if (scaled >= 10) {
     scaled /= 10;
     ++exponent;
@@ -208,9 +217,20 @@ std::string numberToString(double value) {
     scaled *= 10;
     --exponent;
   }
-  double mantissa = std::floor(scaled * 1e14 + 0.5);
+  char digitText[16];
+  for (int k = 0; k < 15; ++k) {
+    int digit = std::min(int(scaled), 9);
+    digitText[k] = char('0' + digit);
+    scaled = (scaled - digit) * 10;
+  }
+  digitText[15] = 0;
+  double mantissa = std::strtod(digitText, nullptr);
+  // Rounding up must not print a number past the largest double, which
+  // would read back as Infinity: Number.MAX_VALUE prints
+  // "1.79769313486231e+308".
+  if (scaled >= 5 && !(exponent == 308 && mantissa + 1 > 179769313486231.0)) mantissa += 1;
   if (mantissa >= 1e15) {
-    mantissa = std::floor(mantissa / 10 + 0.5);
+    mantissa /= 10;
     ++exponent;
   }
   char buffer[24];

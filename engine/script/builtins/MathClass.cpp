@@ -46,6 +46,23 @@ double maximum(double a, double b) {
   return a > b ? a : b;
 }
 
+// Flash's pow for a positive finite base and a fractional exponent is the
+// x87 one run at double precision: 2^(y log2 x), the power of two of the
+// fraction taken less one and rounded to a double, then one added and
+// rounded again. That double rounding leaves some results an ulp off the
+// nearest: Math.pow(2, 0.5) is one ulp below Math.SQRT2 and prints
+// "1.41421356237309". Integer exponents, and every other base, are C's.
+double power(double x, double y) {
+  if (!(x > 0) || !std::isfinite(x) || !std::isfinite(y) || y == std::trunc(y)) return std::pow(x, y);
+  double t = double(static_cast<long double>(y) * std::log2(static_cast<long double>(x)));
+  if (!std::isfinite(t) || std::fabs(t) > 2100) return std::pow(x, y);
+  double whole = std::nearbyint(t);
+  double fraction = t - whole;
+  constexpr long double kLn2 = 0.693147180559945309417232121458176568L;
+  double lessOne = double(std::expm1(static_cast<long double>(fraction) * kLn2));
+  return std::ldexp(lessOne + 1.0, int(whole));
+}
+
 Value mathNative(NativeCall& call) {
   Machine& m = call.machine;
   double x = kNaN;
@@ -81,9 +98,8 @@ Value mathNative(NativeCall& call) {
     case MathNative::Atan: result = std::atan(x); break;
     case MathNative::Asin: result = std::asin(x); break;
     case MathNative::Acos: result = std::acos(x); break;
-    // Flash's pow is C's: pow(1, NaN) and pow(NaN, 0) are 1, pow(1,
-    // Infinity) is 1.
-    case MathNative::Pow: result = std::pow(x, y); break;
+    // pow(1, NaN) and pow(NaN, 0) are 1, pow(1, Infinity) is 1, as in C.
+    case MathNative::Pow: result = power(x, y); break;
     case MathNative::IsNaN: return Value::boolean(std::isnan(x));
     case MathNative::IsFinite: return Value::boolean(std::isfinite(x));
     default: break;

@@ -83,6 +83,9 @@ void installNumber(Machine& m) {
   m.defineMethod(proto, "valueOf", valueOf);
 
   using namespace PropertyFlag;
+  // Number, unlike most native classes, holds its own constructor
+  // property (Function), as a function a script defines does.
+  m.defineValue(constructor, "constructor", m.get(Value::object(m.global()), m.intern("Function")), Hidden);
   const uint16_t constant = Hidden | ReadOnly;
   m.defineValue(constructor, "MAX_VALUE", Value::number(std::numeric_limits<double>::max()), constant);
   // The smallest denormal, not the smallest normal number.

@@ -184,6 +184,16 @@ Value split(NativeCall& c) {
   if (!c.arg(1).isUndefined()) limit = size_t(std::clamp<int64_t>(toIndex(m, c.arg(1)), 0, int64_t(limit)));
   String separatorText = c.arg(0).isUndefined() ? String(",") : m.toString(c.arg(0));
   if (m.unwinding()) return Value::object(array);
+  // SWF 5 splits by one character only: an empty separator gives the whole
+  // text whatever the limit, a limit below one gives nothing, even for the
+  // empty string, and a longer separator is never found.
+  if (!wide) {
+    if (separatorText.empty() || (limit > 0 && separatorText.view().size() > 1)) {
+      elements.push_back(Value::string(self));
+      return Value::object(array);
+    }
+    if (limit == 0) return Value::object(array);
+  }
   // The empty string split by a separator is one empty string, whatever
   // the limit ("".split("") is empty).
   if (self.empty() && !separatorText.empty()) {
@@ -227,10 +237,20 @@ Value toLowerCase(NativeCall& c) {
 
 // toString and valueOf give a String object's text; moved onto any other
 // object they give that object's text ("[type Function]" on a function).
+// An object whose own toString is this one (String.prototype itself, when
+// a comparison asks it for its value) reads as its type's name instead of
+// asking itself again without end.
 Value valueOf(NativeCall& c) {
   if (c.thisValue.isString()) return c.thisValue;
-  if (Object* self = c.thisObject(); self && self->kind() == ObjectKind::String) return self->primitive();
-  if (!c.thisValue.isObject()) return Value();
+  Object* self = c.thisObject();
+  if (self && self->kind() == ObjectKind::String) return self->primitive();
+  if (!self) return Value();
+  Value method;
+  c.machine.lookup(self, c.machine.intern("toString"), method);
+  if (c.machine.unwinding()) return Value();
+  Object* found = method.objectOrNull();
+  if (found && found->kind() == ObjectKind::Function && static_cast<FunctionObject*>(found)->native() == &valueOf)
+    return Value::string(String(self->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]"));
   String text = c.machine.toString(c.thisValue);
   if (c.machine.unwinding()) return Value();
   return Value::string(text);

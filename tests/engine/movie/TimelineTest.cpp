@@ -151,6 +151,25 @@ TEST(Timeline, AMovieShortOfItsDeclaredFramesWaitsAtItsLastFrame) {
   EXPECT_EQ(player.currentFrame(), 1);
 }
 
+// The dictionary fills as the stream is read: a placement of a character
+// defined further on places nothing, one after the definition does.
+TEST(Timeline, ACharacterDefinedLaterCannotBePlacedBeforeIt) {
+  SwfWriter swf;
+  SwfWriter::Timeline sprite;
+  sprite.trace("sprite").stop().showFrame();
+  const uint16_t id = 7;
+  std::vector<uint8_t> body = {uint8_t(id), 0, 1, 0};
+  std::vector<uint8_t> tags = sprite.bytes();
+  body.insert(body.end(), tags.begin(), tags.end());
+  swf.root().place(1, id, "early").showFrame().tag(39, body).place(2, id, "late").stop().showFrame();
+  Player player;
+  load(player, swf);
+  player.stepFrame();
+  player.stepFrame();
+  EXPECT_EQ(traces(player), "sprite\n");
+  EXPECT_EQ(layout(*player.root()), "2:7 ");
+}
+
 TEST(Timeline, SpritesLoopAndOneFrameTimelinesDoNotRepeat) {
   SwfWriter swf;
   SwfWriter::Timeline two;

@@ -175,17 +175,58 @@ TEST(LanguageRules, CharCodeOfTheEmptyStringIsZero) {
   }
 }
 
-// When valueOf gives an object, an addition falls back to toString and
-// takes only a string from it; a string conversion takes any primitive.
+// Only a string from toString is taken, in a string conversion as in a
+// number conversion that falls back to it: a toString giving 4 reads as the
+// type's name. Without a hint, an object whose valueOf gives an object
+// comes back as it is, toString not asked.
 Value four(NativeCall&) { return Value::number(4); }
+Value countedText(NativeCall& c) {
+  Object* self = c.thisObject();
+  c.machine.set(self, "calls", Value::number(c.machine.toNumber(c.machine.get(self, "calls")) + 1));
+  return Value::string(String("5"));
+}
 
-TEST(LanguageRules, FallbackToToStringTakesOnlyAString) {
+TEST(LanguageRules, ToStringCountsOnlyWhenItGivesAString) {
   test::FakeScriptHost host;
   Machine m(host, 8);
   Object* o = m.newObject();
   m.defineMethod(o, "toString", four, PropertyFlag::Hidden);
   EXPECT_EQ(std::string(m.toString(m.toPrimitive(Value::object(o), Machine::Hint::Number)).view()), "[type Object]");
-  EXPECT_EQ(std::string(m.toString(Value::object(o)).view()), "4");
+  EXPECT_EQ(std::string(m.toString(Value::object(o)).view()), "[type Object]");
+
+  Object* p = m.newObject();
+  m.defineMethod(p, "toString", countedText, PropertyFlag::Hidden);
+  m.set(p, "calls", Value::number(0));
+  EXPECT_TRUE(m.toPrimitive(Value::object(p)).isObject());
+  EXPECT_EQ(m.toNumber(m.get(p, "calls")), 0);
+  EXPECT_EQ(m.toNumber(Value::object(p)), 5);
+  EXPECT_EQ(m.toNumber(m.get(p, "calls")), 1);
+}
+
+// A primitive converts through the class _global holds for it now: a
+// replacement is constructed with the primitive, a non-function converts to
+// nothing.
+Value taggedWrapper(NativeCall& c) {
+  Object* made = c.machine.newObject();
+  c.machine.set(made, "tag", Value::string(String(std::string("made of ") + std::string(c.machine.toString(c.arg(0)).view()))));
+  return Value::object(made);
+}
+
+TEST(LanguageRules, PrimitivesConvertThroughTheCurrentGlobalClass) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  Value text = Value::string(String("abc"));
+  EXPECT_EQ(m.toNumber(m.get(text, m.intern("length"))), 3);
+  m.set(m.global(), "String", Value::object(m.newNative(taggedWrapper, taggedWrapper)));
+  EXPECT_EQ(std::string(m.toString(m.get(text, m.intern("tag"))).view()), "made of abc");
+  Object* wrapper = m.toObject(text);
+  ASSERT_NE(wrapper, nullptr);
+  EXPECT_EQ(std::string(m.toString(m.get(wrapper, "tag")).view()), "made of abc");
+  m.set(m.global(), "String", Value::string(String("not a class")));
+  EXPECT_TRUE(m.get(text, m.intern("length")).isUndefined());
+  EXPECT_EQ(m.toObject(text), nullptr);
+  // The other classes are untouched.
+  EXPECT_TRUE(m.get(Value::number(1), m.intern("toString")).isObject());
 }
 
 }  // namespace

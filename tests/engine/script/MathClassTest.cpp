@@ -67,7 +67,12 @@ TEST(MathClass, MethodsFollowFlashOnEdgeCases) {
       {"max", numbers({kNaN, 1}), kNaN},
       {"min", numbers({0.0, -0.0}), -0.0},
       {"max", numbers({-0.0, 0.0}), 0.0},
-      // pow as C has it.
+      // pow as C has it, but for the double rounding of a fractional
+      // power: one ulp below the square roots.
+      {"pow", numbers({2, 0.5}), 1.414213562373095},
+      {"pow", numbers({2, -0.5}), 0.7071067811865475},
+      {"pow", numbers({10, 1}), 10},
+      {"pow", numbers({4, 0.5}), 2},
       {"pow", numbers({1, kNaN}), 1},
       {"pow", numbers({kNaN, 0}), 1},
       {"pow", numbers({2, 10}), 1024},
