@@ -48,24 +48,22 @@ bool XmlNode::isSelfOrAncestor(const XmlNode* node) const {
   return false;
 }
 
-namespace {
-
-void eraseFromArray(ArrayObject* array, const XmlNode* node) {
-  if (!array) return;
-  auto& elements = array->elements();
-  auto it = std::find_if(elements.begin(), elements.end(),
-                         [node](const Value& v) { return v.objectOrNull() == node; });
-  if (it != elements.end()) elements.erase(it);
+// The childNodes array shows the tree again after each change to it:
+// what a script pushed onto the array is gone then.
+void XmlNode::syncChildArray() {
+  if (!m_childArray) return;
+  auto& elements = m_childArray->elements();
+  elements.clear();
+  for (XmlNode* child : m_children) elements.push_back(Value::object(child));
 }
-
-}  // namespace
 
 void XmlNode::removeFromParent() {
   if (!m_parent) return;
   auto& list = m_parent->m_children;
   list.erase(std::find(list.begin(), list.end(), this));
-  eraseFromArray(m_parent->m_childArray, this);
+  XmlNode* parent = m_parent;
   m_parent = nullptr;
+  parent->syncChildArray();
 }
 
 void XmlNode::insertChild(XmlNode* child, XmlNode* before) {
@@ -73,19 +71,13 @@ void XmlNode::insertChild(XmlNode* child, XmlNode* before) {
   auto at = before ? std::find(m_children.begin(), m_children.end(), before) : m_children.end();
   m_children.insert(at, child);
   child->m_parent = this;
-  if (m_childArray) {
-    auto& elements = m_childArray->elements();
-    auto slot = std::find_if(elements.begin(), elements.end(), [before](const Value& v) {
-      return before && v.objectOrNull() == before;
-    });
-    elements.insert(slot, Value::object(child));
-  }
+  syncChildArray();
 }
 
 void XmlNode::clearChildren() {
   for (XmlNode* child : m_children) child->m_parent = nullptr;
   m_children.clear();
-  if (m_childArray) m_childArray->elements().clear();
+  syncChildArray();
 }
 
 void XmlNode::trace(Tracer& tracer) const {

@@ -46,8 +46,9 @@ public:
 
   // The plain object that holds the attributes, made on first use.
   Object* attributes(Machine& m);
-  // The childNodes array, made on first use and kept in step with the
-  // tree from then on (a script that edits it changes only the array).
+  // The childNodes array, made on first use and rebuilt from the tree at
+  // each change to it (a script that edits it changes only the array,
+  // until the tree next changes).
   ArrayObject* childArray(Machine& m);
 
   // Whether node is this node or lies above it (it cannot become a child).
@@ -79,6 +80,8 @@ public:
   }
 
 private:
+  void syncChildArray();
+
   int m_type;
   Value m_name = Value::null();
   Value m_value = Value::null();
