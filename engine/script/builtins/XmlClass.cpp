@@ -21,9 +21,15 @@ XmlNode* self(NativeCall& c) { return asXmlNode(Value::object(c.machine.liveObje
 
 Value nodeOrNull(XmlNode* node) { return node ? Value::object(node) : Value::null(); }
 
-// The prototype nodes are made with, kept in the data of the natives that
-// make them (a script that replaces the global XMLNode changes nothing).
-Object* nodeProtoOf(NativeCall& c) { return c.callee.data().objectOrNull(); }
+// The prototype nodes are made with: the current prototype of the XMLNode
+// class, whose constructor is kept in the data of the natives that make
+// them (a script that replaces the global XMLNode changes nothing, one
+// that replaces XMLNode.prototype changes the nodes made from then on).
+Object* nodeProtoOf(NativeCall& c) {
+  Machine& m = c.machine;
+  Value ctor = c.callee.data();
+  return ctor.isObject() ? m.get(ctor, m.names().prototype).objectOrNull() : nullptr;
+}
 
 // --- XMLNode getters and setters --------------------------------------------
 
@@ -38,9 +44,10 @@ Value getNodeName(NativeCall& c) {
   return n->type() == XmlNode::kElement ? n->name() : Value::null();
 }
 
+// Writing undefined keeps the name; null takes it away.
 Value setNodeName(NativeCall& c) {
   XmlNode* n = self(c);
-  if (n && n->type() == XmlNode::kElement)
+  if (n && n->type() == XmlNode::kElement && !c.arg(0).isUndefined())
     n->setName(c.arg(0).isNullish() ? Value::null() : Value::string(c.machine.toString(c.arg(0))));
   return Value();
 }
@@ -168,8 +175,9 @@ Value getPrefixForNamespace(NativeCall& c) {
 Value appendChild(NativeCall& c) {
   XmlNode* n = self(c);
   XmlNode* child = asXmlNode(c.arg(0));
-  // A node cannot hold itself or what holds it.
-  if (n && child && !n->isSelfOrAncestor(child)) n->insertChild(child, nullptr);
+  // A node cannot hold itself or what holds it; one that is already a
+  // child of this node stays where it is.
+  if (n && child && child->parent() != n && !n->isSelfOrAncestor(child)) n->insertChild(child, nullptr);
   return Value();
 }
 
@@ -177,7 +185,8 @@ Value insertBefore(NativeCall& c) {
   XmlNode* n = self(c);
   XmlNode* child = asXmlNode(c.arg(0));
   XmlNode* before = asXmlNode(c.arg(1));
-  if (!n || !child || !before || child == before || before->parent() != n || n->isSelfOrAncestor(child))
+  if (!n || !child || !before || child == before || before->parent() != n || child->parent() == n ||
+      n->isSelfOrAncestor(child))
     return Value();
   n->insertChild(child, before);
   return Value();
@@ -377,10 +386,15 @@ Value deliver(NativeCall& c) {
   Machine& m = c.machine;
   Value target = c.callee.data();
   if (c.arg(0).isString()) {
+    // The counts of what arrived stay through a script's delete.
     Value bytes = Value::number(double(c.arg(0).asString().view().size()));
-    m.set(target, m.intern("_bytesLoaded"), bytes);
-    m.set(target, m.intern("_bytesTotal"), bytes);
-    if (m.unwinding()) return Value();
+    for (std::string_view name : {"_bytesLoaded", "_bytesTotal"}) {
+      String atom = m.intern(name);
+      m.set(target, atom, bytes);
+      if (m.unwinding()) return Value();
+      if (Object* object = target.objectOrNull())
+        if (Property* p = object->own(m.keyOf(atom))) p->flags |= PropertyFlag::DontDelete;
+    }
   }
   m.callMethod(target, m.intern("onData"), c.args.subspan(0, 1));
   return Value();
@@ -429,7 +443,7 @@ void defineAccessor(Machine& m, Object* proto, std::string_view name, NativeFunc
 
 void installXml(Machine& m) {
   Object* nodeProto = m.newObject();
-  m.defineClass("XMLNode", noop, xmlNodeConstruct, nodeProto);
+  Value nodeClass = Value::object(m.defineClass("XMLNode", noop, xmlNodeConstruct, nodeProto));
   defineAccessor(m, nodeProto, "nodeType", getNodeType, nullptr);
   defineAccessor(m, nodeProto, "nodeName", getNodeName, setNodeName);
   defineAccessor(m, nodeProto, "nodeValue", getNodeValue, setNodeValue);
@@ -455,9 +469,9 @@ void installXml(Machine& m) {
 
   Object* xmlProto = m.newObject(nodeProto);
   m.defineClass("XML", noop, xmlConstruct, xmlProto);
-  m.defineMethod(xmlProto, "createElement", createElement)->data() = Value::object(nodeProto);
-  m.defineMethod(xmlProto, "createTextNode", createTextNode)->data() = Value::object(nodeProto);
-  m.defineMethod(xmlProto, "parseXML", parseXML)->data() = Value::object(nodeProto);
+  m.defineMethod(xmlProto, "createElement", createElement)->data() = nodeClass;
+  m.defineMethod(xmlProto, "createTextNode", createTextNode)->data() = nodeClass;
+  m.defineMethod(xmlProto, "parseXML", parseXML)->data() = nodeClass;
   m.defineMethod(xmlProto, "load", load);
   m.defineMethod(xmlProto, "sendAndLoad", sendAndLoad);
   m.defineMethod(xmlProto, "send", noop);

@@ -62,11 +62,31 @@ TEST(XmlClass, TreeLinksStayInStepWithEdits) {
   Value kids = m.get(r, m.intern("childNodes"));
   EXPECT_EQ(3, m.toNumber(m.get(kids, m.intern("length"))));
 
+  // A child of the node stays where it is when inserted again; taken out
+  // first, it goes where asked.
   Value before[] = {c, a};
+  m.callMethod(r, m.intern("insertBefore"), before);
+  EXPECT_EQ("<r><a /><b /><c /></r>", show(m, r));
+  m.callMethod(c, m.intern("removeNode"), {});
   m.callMethod(r, m.intern("insertBefore"), before);
   EXPECT_EQ("<r><c /><a /><b /></r>", show(m, r));
   EXPECT_EQ("<c />,<a />,<b />", show(m, kids));  // the same array, updated
   EXPECT_TRUE(strictEquals(c, m.get(a, m.intern("previousSibling"))));
+
+  Value again[] = {c};
+  m.callMethod(r, m.intern("appendChild"), again);
+  EXPECT_EQ("<r><c /><a /><b /></r>", show(m, r));
+
+  // What a script pushes onto childNodes lasts until the tree next changes.
+  Value extra[] = {Value::string("x")};
+  m.callMethod(kids, m.intern("push"), extra);
+  EXPECT_EQ("<c />,<a />,<b />,x", show(m, kids));
+  Value moved[] = {c};
+  m.callMethod(m.get(kids, m.intern("1")), m.intern("appendChild"), moved);
+  EXPECT_EQ("<a><c /></a>,<b />", show(m, kids));
+  Value back[] = {c, a};
+  m.callMethod(r, m.intern("insertBefore"), back);
+  EXPECT_EQ("<c />,<a />,<b />", show(m, kids));
 
   // A node cannot take in what holds it.
   Value self[] = {r};
