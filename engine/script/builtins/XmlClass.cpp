@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/script/Machine.h"
@@ -116,13 +117,25 @@ bool splitName(Machine& m, XmlNode* n, std::string& prefix, std::string& local) 
   return true;
 }
 
-// The namespace a prefix stands for at n: the nearest xmlns:prefix (xmlns
-// for the empty prefix) on n or above it.
+// The prefix an attribute declares a namespace for, when it declares one:
+// Flash takes every attribute whose name begins with "xmlns", the text
+// after "xmlns:" as the prefix, and the empty prefix for any other
+// ("xmlns", "xmlns:", even "xmlnsfoo").
+std::optional<std::string_view> declaredPrefix(std::string_view name) {
+  if (name.substr(0, 5) != "xmlns") return std::nullopt;
+  return name.size() > 5 && name[5] == ':' ? name.substr(6) : std::string_view();
+}
+
+// The namespace a prefix stands for at n: the first declaration of it, in
+// attribute order, on n or the nearest element above it that has one.
 Value namespaceFor(Machine& m, XmlNode* n, const std::string& prefix) {
-  String attr = m.intern(prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix);
   for (; n; n = n->parent()) {
     if (n->type() != XmlNode::kElement) continue;
-    if (const Property* p = n->attributes(m)->own(m.keyOf(attr))) return Value::string(m.toString(p->value));
+    for (const Property& p : n->attributes(m)->properties()) {
+      if (p.isAccessor()) continue;
+      auto declared = declaredPrefix(p.name.view());
+      if (declared && *declared == prefix) return Value::string(m.toString(p.value));
+    }
   }
   return Value::null();
 }
@@ -160,11 +173,15 @@ Value getPrefixForNamespace(NativeCall& c) {
   std::string uri = m.toStdString(c.arg(0));
   for (; n; n = n->parent()) {
     if (n->type() != XmlNode::kElement) continue;
-    for (const Property& p : n->attributes(m)->properties()) {
-      std::string_view name = p.name.view();
-      if (name != "xmlns" && name.substr(0, 6) != "xmlns:") continue;
-      if (m.toStdString(p.value) != uri) continue;
-      return Value::string(name.size() > 6 ? name.substr(6) : std::string_view());
+    // A copy: converting a value may run script that edits the attributes.
+    std::vector<Property> props = n->attributes(m)->properties();
+    for (const Property& p : props) {
+      auto declared = declaredPrefix(p.name.view());
+      if (!declared || p.isAccessor()) continue;
+      std::string value = m.toStdString(p.value);
+      if (m.unwinding()) return Value();
+      if (value != uri) continue;
+      return Value::string(*declared);
     }
   }
   return Value::null();
@@ -327,6 +344,11 @@ Value setStatus(NativeCall& c) {
   return Value();
 }
 
+Value getIdMap(NativeCall& c) {
+  XmlNode* n = self(c);
+  return n ? Value::object(n->idMap(c.machine)) : Value();
+}
+
 Value getLoaded(NativeCall& c) {
   XmlNode* n = self(c);
   return n ? n->document().loaded : Value();
@@ -482,6 +504,7 @@ void installXml(Machine& m) {
   m.defineMethod(xmlProto, "onLoad", noop);
   defineAccessor(m, xmlProto, "status", getStatus, setStatus);
   defineAccessor(m, xmlProto, "loaded", getLoaded, setLoaded);
+  defineAccessor(m, xmlProto, "idMap", getIdMap, nullptr, v8);
   defineAccessor(m, xmlProto, "xmlDecl", getXmlDecl, setXmlDecl);
   defineAccessor(m, xmlProto, "docTypeDecl", getDocTypeDecl, setDocTypeDecl);
   m.defineValue(xmlProto, "contentType", Value::string(std::string_view("application/x-www-form-urlencoded")));

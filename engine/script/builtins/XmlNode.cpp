@@ -34,6 +34,11 @@ Object* XmlNode::attributes(Machine& m) {
   return m_attributes;
 }
 
+Object* XmlNode::idMap(Machine& m) {
+  if (!m_document.idMap) m_document.idMap = m.newObject();
+  return m_document.idMap;
+}
+
 ArrayObject* XmlNode::childArray(Machine& m) {
   if (!m_childArray) {
     m_childArray = m.newArray();
@@ -91,6 +96,7 @@ void XmlNode::trace(Tracer& tracer) const {
   tracer.mark(m_document.loaded);
   tracer.mark(m_document.xmlDecl);
   tracer.mark(m_document.docTypeDecl);
+  tracer.mark(m_document.idMap);
 }
 
 // --- Serialization ----------------------------------------------------------
@@ -388,7 +394,12 @@ private:
       i = close + 1;
       m_m.heap().charge(attrName.size() + value.size() + sizeof(Property));
       String atom = m_m.intern(attrName);
-      node->attributes(m_m)->put(m_m.keyOf(atom), atom, Value::string(std::string_view(value)));
+      Value text = Value::string(std::string_view(value));
+      node->attributes(m_m)->put(m_m.keyOf(atom), atom, text);
+      if (attrName == "id" && m_m.version() >= 8) {
+        String id = m_m.intern(text.asString().view());
+        m_document.idMap(m_m)->put(m_m.keyOf(id), id, Value::object(node));
+      }
     }
   }
 

@@ -71,8 +71,12 @@ public:
     Value loaded;
     Value xmlDecl;
     Value docTypeDecl;
+    // idMap (SWF 8): each parsed element with an id attribute, by that id;
+    // one object for the document's life, so parses add to it.
+    Object* idMap = nullptr;
   };
   Document& document() { return m_document; }
+  Object* idMap(Machine& m);
 
   void trace(Tracer& tracer) const override;
   size_t extraBytes() const override {

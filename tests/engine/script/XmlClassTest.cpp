@@ -114,6 +114,36 @@ TEST(XmlClass, NamespacesResolveThroughAncestors) {
   EXPECT_EQ("", m.toStdString(m.callMethod(b, m.intern("getPrefixForNamespace"), uri)));
   Value prefix[] = {Value::string("q")};
   EXPECT_TRUE(m.callMethod(b, m.intern("getNamespaceForPrefix"), prefix).isNull());
+
+  // Any attribute named xmlns... declares the default namespace unless a
+  // colon follows; the first in attribute order wins.
+  struct Case {
+    const char* text;
+    const char* uri;
+  };
+  for (Case c : {Case{"<a xmlnsfoo='u1' xmlns='u2'/>", "u1"}, Case{"<a xmlns:='u1' xmlns='u2'/>", "u1"},
+                 Case{"<a xmlns='u2' xmlnsfoo='u1'/>", "u2"}, Case{"<a xmlns:p='u1'/>", ""}}) {
+    Value node = m.get(parse(m, c.text), m.intern("firstChild"));
+    EXPECT_EQ(c.uri, m.toStdString(m.get(node, m.intern("namespaceURI")))) << c.text;
+  }
+}
+
+TEST(XmlClass, IdMapHoldsEachParsedIdAcrossParses) {
+  TracingHost host;
+  Machine m(host, 8);
+  Value doc = parse(m, "<a id='x'><b id='y'/></a>");
+  Value map = m.get(doc, m.intern("idMap"));
+  Value text[] = {Value::string("<c id='z'/>")};
+  m.callMethod(doc, m.intern("parseXML"), text);
+  EXPECT_TRUE(strictEquals(map, m.get(doc, m.intern("idMap"))));
+  EXPECT_EQ("<b id=\"y\" />", show(m, m.get(map, m.intern("y"))));
+  EXPECT_EQ("<c id=\"z\" />", show(m, m.get(map, m.intern("z"))));
+  Value made[] = {Value::string("d")};
+  Value d = m.callMethod(doc, m.intern("createElement"), made);
+  m.set(m.get(d, m.intern("attributes")), m.intern("id"), Value::string("w"));
+  Value child[] = {d};
+  m.callMethod(doc, m.intern("appendChild"), child);
+  EXPECT_TRUE(m.get(map, m.intern("w")).isUndefined());
 }
 
 // A hostile movie's deep nesting: parsing, serializing and cloning walk
