@@ -291,6 +291,7 @@ private:
   std::optional<SoundTerms> soundTerms(script::ClipRef c) override;
   void setSoundTerms(script::ClipRef c, const SoundTerms& terms) override;
   std::optional<double> exportedSoundDuration(std::string_view linkageName) override;
+  std::optional<double> loadedSoundDuration(std::string_view url) override;
   // ScriptHost: drawing into clips (ClipDrawing.cpp) and their geometry
   // and hit tests (ClipGeometry.cpp).
   void drawFill(script::ClipRef c, const std::optional<format::FillStyle>& fill) override;

@@ -1,8 +1,10 @@
 // What Sound and Transform objects ask of the movie: a clip's matrix, the
-// sound settings scripts give clips, and the length of exported sounds.
+// sound settings scripts give clips, and the length of exported sounds
+// and of sound files scripts load.
 
 #include <cmath>
 
+#include "engine/format/Mp3Frames.h"
 #include "engine/format/SoundTags.h"
 #include "engine/movie/Movie.h"
 
@@ -58,6 +60,21 @@ std::optional<double> Movie::exportedSoundDuration(std::string_view linkageName)
   uint32_t rate = sound->format.sampleRate();
   if (rate == 0) return std::nullopt;
   return std::round(double(sound->sampleCount) * 1000.0 / rate);
+}
+
+// A sound file is read whole to walk its frames; past this size it is
+// not read at all.
+constexpr size_t kMaxLoadedSound = 64u << 20;
+
+std::optional<double> Movie::loadedSoundDuration(std::string_view url) {
+  std::optional<std::vector<uint8_t>> bytes = readLoadable(url, kMaxLoadedSound);
+  if (!bytes) return std::nullopt;
+  std::optional<format::Mp3Frames> frames = format::scanMp3Frames(*bytes);
+  if (!frames) {
+    warn("cannot load " + std::string(url.substr(0, 200)) + ": no MPEG audio in it");
+    return std::nullopt;
+  }
+  return frames->durationMilliseconds();
 }
 
 }  // namespace engine::movie

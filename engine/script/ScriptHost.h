@@ -182,6 +182,10 @@ public:
   // The length in milliseconds of the sound exported under a linkage
   // name, or nullopt when the movie exports no sound by that name.
   virtual std::optional<double> exportedSoundDuration(std::string_view /*linkageName*/) { return std::nullopt; }
+  // The length in milliseconds of the sound file a URL names
+  // (Sound.loadSound), read as loadText reads files; nullopt when it
+  // cannot be read or holds no MPEG audio.
+  virtual std::optional<double> loadedSoundDuration(std::string_view /*url*/) { return std::nullopt; }
 
   // Drawing into a clip (MovieClip's drawing methods), in twips of the
   // clip's own space. A fill or line style of nullopt ends the fill or

@@ -11,8 +11,10 @@
 // them again and converts them as the arithmetic it does requires.
 namespace engine::script::builtins {
 
+// A member of any value but undefined and null, as a script's a.x reads
+// it: a string's members come from String.prototype.
 inline Value getOf(Machine& m, const Value& object, std::string_view name) {
-  if (!object.isObject()) return Value();
+  if (object.isUndefined() || object.isNull()) return Value();
   return m.get(object, m.intern(name));
 }
 

@@ -1,5 +1,9 @@
 // flash.geom.Point and flash.geom.Rectangle (SWF 8).
 //
+// Flash writes these classes in script, so the members of their
+// prototypes are plain, enumerable properties: for..in over a point lists
+// x and y and then every method.
+//
 // Both keep their coordinates in plain properties a script may set to
 // anything, and compute with them as script operators would: Point's add
 // and offset use +, so strings join ("x" + "x1"); the rest is arithmetic,
@@ -205,14 +209,16 @@ Value rectGetRight(NativeCall& call) { return rightValue(call.machine, call.this
 Value rectGetBottom(NativeCall& call) { return bottomValue(call.machine, call.thisValue); }
 
 // Moving an edge keeps the opposite edge where it was.
+// left = v moves the left edge and keeps the right one where it was:
+// width += x - v, with + as script has it ("w" + NaN is "wNaN").
 void setLeft(Machine& m, const Value& self, const Value& value) {
-  double right = rightOf(m, self);
-  putOf(m, self, "width", Value::number(right - m.toNumber(value)));
+  double shift = m.toNumber(getOf(m, self, "x")) - m.toNumber(value);
+  putOf(m, self, "width", addValues(m, getOf(m, self, "width"), Value::number(shift)));
   putOf(m, self, "x", value);
 }
 void setTop(Machine& m, const Value& self, const Value& value) {
-  double bottom = bottomOf(m, self);
-  putOf(m, self, "height", Value::number(bottom - m.toNumber(value)));
+  double shift = m.toNumber(getOf(m, self, "y")) - m.toNumber(value);
+  putOf(m, self, "height", addValues(m, getOf(m, self, "height"), Value::number(shift)));
   putOf(m, self, "y", value);
 }
 void setRight(Machine& m, const Value& self, const Value& value) {
@@ -293,11 +299,17 @@ Value rectSetEmpty(NativeCall& call) {
   return Value();
 }
 
+// x >= this.x && x < right && y >= this.y && y < bottom, stopping at the
+// first test that fails, as && does: the later ones never convert their
+// operands (a valueOf there is not called).
 Value containsAt(Machine& m, const Value& self, const Value& x, const Value& y) {
-  return allOf(m, {notLessValue(m, x, getOf(m, self, "x")),
-                   lessValue(m, x, Value::number(rightOf(m, self))),
-                   notLessValue(m, y, getOf(m, self, "y")),
-                   lessValue(m, y, Value::number(bottomOf(m, self)))});
+  Value result = notLessValue(m, x, getOf(m, self, "x"));
+  if (!m.toBoolean(result) || m.unwinding()) return result;
+  result = lessValue(m, x, Value::number(rightOf(m, self)));
+  if (!m.toBoolean(result) || m.unwinding()) return result;
+  result = notLessValue(m, y, getOf(m, self, "y"));
+  if (!m.toBoolean(result) || m.unwinding()) return result;
+  return lessValue(m, y, Value::number(bottomOf(m, self)));
 }
 
 Value rectContains(NativeCall& call) { return containsAt(call.machine, call.thisValue, call.arg(0), call.arg(1)); }
@@ -411,7 +423,7 @@ void installPoint(Machine& m) {
 
   Object* proto = m.newObject();
   FunctionObject* point = defineClassIn(m, geom, "Point", pointCall, pointConstruct, proto);
-  withData(defineAccessor(m, proto, "length", pointGetLength, nullptr), point);
+  withData(defineAccessor(m, proto, "length", pointGetLength, nullptr, 0), point);
   struct Method {
     const char* name;
     NativeFunction fn;
@@ -419,7 +431,7 @@ void installPoint(Machine& m) {
   for (Method method : {Method{"add", pointAdd}, Method{"subtract", pointSubtract}, Method{"equals", pointEquals},
                         Method{"clone", pointClone}, Method{"normalize", pointNormalize},
                         Method{"offset", pointOffset}, Method{"toString", pointToString}})
-    withData(m.defineMethod(proto, method.name, method.fn), point);
+    withData(m.defineMethod(proto, method.name, method.fn, 0), point);
   for (Method method : {Method{"distance", pointDistance}, Method{"interpolate", pointInterpolate},
                         Method{"polar", pointPolar}})
     withData(m.defineMethod(point, method.name, method.fn), point);
@@ -437,7 +449,7 @@ void installPoint(Machine& m) {
         Accessor{"topLeft", rectGetTopLeft, rectSetTopLeft},
         Accessor{"bottomRight", rectGetBottomRight, rectSetBottomRight},
         Accessor{"size", rectGetSize, rectSetSize}})
-    withData(defineAccessor(m, rectProto, accessor.name, accessor.get, accessor.set), point);
+    withData(defineAccessor(m, rectProto, accessor.name, accessor.get, accessor.set, 0), point);
   for (Method method : {Method{"clone", rectClone}, Method{"equals", rectEquals}, Method{"isEmpty", rectIsEmpty},
                         Method{"setEmpty", rectSetEmpty}, Method{"contains", rectContains},
                         Method{"containsPoint", rectContainsPoint},
@@ -446,7 +458,7 @@ void installPoint(Machine& m) {
                         Method{"intersects", rectIntersects}, Method{"offset", rectOffset},
                         Method{"offsetPoint", rectOffsetPoint}, Method{"union", rectUnion},
                         Method{"toString", rectToString}})
-    withData(m.defineMethod(rectProto, method.name, method.fn), rect);
+    withData(m.defineMethod(rectProto, method.name, method.fn, 0), rect);
 }
 
 }  // namespace engine::script::builtins

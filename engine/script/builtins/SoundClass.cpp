@@ -5,8 +5,9 @@
 // Sound object: two Sounds on one clip see each other's changes, and a
 // Sound whose clip is gone answers undefined. The movie keeps them
 // (ScriptHost::soundTerms). The sound a Sound attaches is its own: its
-// duration comes from the movie's exported sound, and with no sound
-// output here its position stays where a stopped sound's would.
+// duration comes from the movie's exported sound or the file it loads,
+// and with no sound output here its position stays where a stopped
+// sound's would.
 
 #include <cmath>
 
@@ -35,6 +36,8 @@ void setStateValue(Machine& m, Object* state, std::string_view name, Value value
   String atom = m.intern(name);
   state->put(m.keyOf(atom), atom, std::move(value));
 }
+
+void stopPlays(Machine& m, Object* state);
 
 // The clip a Sound speaks for: found again at each call, as the clip may
 // have gone or been replaced. False when there is none.
@@ -70,9 +73,14 @@ Value construct(NativeCall& call) {
   Object* self = call.thisObject();
   if (!self) return call.thisValue;
   Object* state = makeNativeState(m, self, "Sound");
-  // A target that is no clip is kept as the path its text gives, read now.
+  // A target is kept as a path and found again by it at each call, as
+  // Flash keeps a clip reference: a clip renamed is lost until a clip of
+  // that path is there again. A target that is no clip gives the path
+  // its text reads now.
   Value target = call.arg(0);
-  if (!target.isUndefined() && !target.isNull() && !m.clipOf(target)) {
+  if (ClipRef clip = m.clipOf(target)) {
+    target = Value::string(m.intern(m.host().targetPath(clip)));
+  } else if (!target.isUndefined() && !target.isNull()) {
     String path = m.toString(target);
     if (m.unwinding()) return Value();
     target = Value::string(path);
@@ -177,6 +185,7 @@ Value attachSound(NativeCall& call) {
   if (m.unwinding()) return Value();
   std::optional<double> duration = m.host().exportedSoundDuration(name.view());
   if (!duration) return Value();
+  stopPlays(m, state);
   setStateValue(m, state, "duration", Value::number(*duration));
   setStateValue(m, state, "position", Value::number(0));
   return Value();
@@ -192,8 +201,80 @@ Value getPosition(NativeCall& call) {
   return state ? stateValue(call.machine, state, "position") : Value();
 }
 
-// Nothing is playing here: start and stop, and the setters of a
-// streaming sound's length and place, leave the state as it is.
+// Nothing is heard here, but a sound still takes its time: each start
+// plays the sound once more (starts overlap, as event sounds do), and
+// onSoundComplete runs when a play's time is up. stop, and a new
+// loadSound, end every play of the Sound: they move its "generation" on,
+// and a play of an older generation ends without a word.
+double generationOf(Machine& m, Object* state) {
+  Value generation = stateValue(m, state, "generation");
+  return generation.isNumber() ? generation.asNumber() : 0;
+}
+
+Value playEnded(NativeCall& call) {
+  Machine& m = call.machine;
+  Value self = call.callee.data();
+  Object* state = stateOf(m, self);
+  if (!state || m.toNumber(call.arg(0)) != generationOf(m, state)) return Value();
+  m.callMethod(self, m.intern("onSoundComplete"), {});
+  return Value();
+}
+
+void play(Machine& m, const Value& self, Object* state, double offsetSeconds, double loops) {
+  Value duration = stateValue(m, state, "duration");
+  if (!duration.isNumber()) return;
+  const double length = duration.asNumber();
+  double first = length - (std::isfinite(offsetSeconds) && offsetSeconds > 0 ? offsetSeconds * 1000 : 0);
+  if (first < 0) first = 0;
+  // Loops past a day of sound never end within a run; they are not timed.
+  const double extra = loops > 1 ? length * (loops - 1) : 0;
+  if (!(first + extra < 86400000.0)) return;
+  FunctionObject* ended = m.newNative(playEnded);
+  ended->data() = self;
+  m.addTimer(Value::object(ended), Value(), String(), {Value::number(generationOf(m, state))}, first + extra, true);
+}
+
+void stopPlays(Machine& m, Object* state) {
+  setStateValue(m, state, "generation", Value::number(generationOf(m, state) + 1));
+}
+
+// start(secondOffset, loops)
+Value start(NativeCall& call) {
+  Machine& m = call.machine;
+  Object* state = stateOf(m, call.thisValue);
+  if (!state) return Value();
+  double offset = m.toNumber(call.arg(0));
+  double loops = call.count() > 1 ? m.toNumber(call.arg(1)) : 1;
+  if (m.unwinding()) return Value();
+  play(m, call.thisValue, state, offset, std::isfinite(loops) ? std::trunc(loops) : 1);
+  return Value();
+}
+
+Value stop(NativeCall& call) {
+  if (Object* state = stateOf(call.machine, call.thisValue)) stopPlays(call.machine, state);
+  return Value();
+}
+
+// loadSound(url, isStreaming): the file is read at once; onLoad(success)
+// comes a frame later. A streaming sound starts playing as it loads.
+Value loadSound(NativeCall& call) {
+  Machine& m = call.machine;
+  Object* state = stateOf(m, call.thisValue);
+  if (!state || call.count() == 0) return Value();
+  std::string url = m.toStdString(call.arg(0));
+  bool streaming = m.toBoolean(call.arg(1));
+  if (m.unwinding()) return Value();
+  stopPlays(m, state);
+  std::optional<double> duration = m.host().loadedSoundDuration(url);
+  setStateValue(m, state, "duration", duration ? Value::number(*duration) : Value());
+  setStateValue(m, state, "position", duration ? Value::number(0) : Value());
+  m.addTimer(Value(), call.thisValue, m.intern("onLoad"), {Value::boolean(duration.has_value())}, 0, true);
+  if (duration && streaming) play(m, call.thisValue, state, 0, 1);
+  return Value();
+}
+
+// The setters of a streaming sound's length and place leave the state as
+// it is.
 Value doNothing(NativeCall&) { return Value(); }
 
 // Nothing loads: a sound that was never loaded has no byte counts.
@@ -224,15 +305,15 @@ void installSound(Machine& m) {
   m.defineMethod(proto, "setPan", setPan);
   m.defineMethod(proto, "setTransform", setTransform);
   m.defineMethod(proto, "setVolume", setVolume);
-  m.defineMethod(proto, "stop", doNothing);
+  m.defineMethod(proto, "stop", stop);
   m.defineMethod(proto, "attachSound", attachSound);
-  m.defineMethod(proto, "start", doNothing);
+  m.defineMethod(proto, "start", start);
   const uint16_t since6 = PropertyFlag::Hidden | PropertyFlag::Version6;
   m.defineMethod(proto, "getDuration", getDuration, since6);
   m.defineMethod(proto, "setDuration", doNothing, since6);
   m.defineMethod(proto, "getPosition", getPosition, since6);
   m.defineMethod(proto, "setPosition", doNothing, since6);
-  m.defineMethod(proto, "loadSound", doNothing, since6);
+  m.defineMethod(proto, "loadSound", loadSound, since6);
   m.defineMethod(proto, "getBytesLoaded", getBytes, since6);
   m.defineMethod(proto, "getBytesTotal", getBytes, since6);
   struct Accessor {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/script/Machine.h"
@@ -21,9 +22,15 @@ XmlNode* self(NativeCall& c) { return asXmlNode(Value::object(c.machine.liveObje
 
 Value nodeOrNull(XmlNode* node) { return node ? Value::object(node) : Value::null(); }
 
-// The prototype nodes are made with, kept in the data of the natives that
-// make them (a script that replaces the global XMLNode changes nothing).
-Object* nodeProtoOf(NativeCall& c) { return c.callee.data().objectOrNull(); }
+// The prototype nodes are made with: the current prototype of the XMLNode
+// class, whose constructor is kept in the data of the natives that make
+// them (a script that replaces the global XMLNode changes nothing, one
+// that replaces XMLNode.prototype changes the nodes made from then on).
+Object* nodeProtoOf(NativeCall& c) {
+  Machine& m = c.machine;
+  Value ctor = c.callee.data();
+  return ctor.isObject() ? m.get(ctor, m.names().prototype).objectOrNull() : nullptr;
+}
 
 // --- XMLNode getters and setters --------------------------------------------
 
@@ -38,9 +45,10 @@ Value getNodeName(NativeCall& c) {
   return n->type() == XmlNode::kElement ? n->name() : Value::null();
 }
 
+// Writing undefined keeps the name; null takes it away.
 Value setNodeName(NativeCall& c) {
   XmlNode* n = self(c);
-  if (n && n->type() == XmlNode::kElement)
+  if (n && n->type() == XmlNode::kElement && !c.arg(0).isUndefined())
     n->setName(c.arg(0).isNullish() ? Value::null() : Value::string(c.machine.toString(c.arg(0))));
   return Value();
 }
@@ -109,13 +117,25 @@ bool splitName(Machine& m, XmlNode* n, std::string& prefix, std::string& local) 
   return true;
 }
 
-// The namespace a prefix stands for at n: the nearest xmlns:prefix (xmlns
-// for the empty prefix) on n or above it.
+// The prefix an attribute declares a namespace for, when it declares one:
+// Flash takes every attribute whose name begins with "xmlns", the text
+// after "xmlns:" as the prefix, and the empty prefix for any other
+// ("xmlns", "xmlns:", even "xmlnsfoo").
+std::optional<std::string_view> declaredPrefix(std::string_view name) {
+  if (name.substr(0, 5) != "xmlns") return std::nullopt;
+  return name.size() > 5 && name[5] == ':' ? name.substr(6) : std::string_view();
+}
+
+// The namespace a prefix stands for at n: the first declaration of it, in
+// attribute order, on n or the nearest element above it that has one.
 Value namespaceFor(Machine& m, XmlNode* n, const std::string& prefix) {
-  String attr = m.intern(prefix.empty() ? std::string("xmlns") : "xmlns:" + prefix);
   for (; n; n = n->parent()) {
     if (n->type() != XmlNode::kElement) continue;
-    if (const Property* p = n->attributes(m)->own(m.keyOf(attr))) return Value::string(m.toString(p->value));
+    for (const Property& p : n->attributes(m)->properties()) {
+      if (p.isAccessor()) continue;
+      auto declared = declaredPrefix(p.name.view());
+      if (declared && *declared == prefix) return Value::string(m.toString(p.value));
+    }
   }
   return Value::null();
 }
@@ -153,11 +173,15 @@ Value getPrefixForNamespace(NativeCall& c) {
   std::string uri = m.toStdString(c.arg(0));
   for (; n; n = n->parent()) {
     if (n->type() != XmlNode::kElement) continue;
-    for (const Property& p : n->attributes(m)->properties()) {
-      std::string_view name = p.name.view();
-      if (name != "xmlns" && name.substr(0, 6) != "xmlns:") continue;
-      if (m.toStdString(p.value) != uri) continue;
-      return Value::string(name.size() > 6 ? name.substr(6) : std::string_view());
+    // A copy: converting a value may run script that edits the attributes.
+    std::vector<Property> props = n->attributes(m)->properties();
+    for (const Property& p : props) {
+      auto declared = declaredPrefix(p.name.view());
+      if (!declared || p.isAccessor()) continue;
+      std::string value = m.toStdString(p.value);
+      if (m.unwinding()) return Value();
+      if (value != uri) continue;
+      return Value::string(*declared);
     }
   }
   return Value::null();
@@ -168,8 +192,9 @@ Value getPrefixForNamespace(NativeCall& c) {
 Value appendChild(NativeCall& c) {
   XmlNode* n = self(c);
   XmlNode* child = asXmlNode(c.arg(0));
-  // A node cannot hold itself or what holds it.
-  if (n && child && !n->isSelfOrAncestor(child)) n->insertChild(child, nullptr);
+  // A node cannot hold itself or what holds it; one that is already a
+  // child of this node stays where it is.
+  if (n && child && child->parent() != n && !n->isSelfOrAncestor(child)) n->insertChild(child, nullptr);
   return Value();
 }
 
@@ -177,7 +202,8 @@ Value insertBefore(NativeCall& c) {
   XmlNode* n = self(c);
   XmlNode* child = asXmlNode(c.arg(0));
   XmlNode* before = asXmlNode(c.arg(1));
-  if (!n || !child || !before || child == before || before->parent() != n || n->isSelfOrAncestor(child))
+  if (!n || !child || !before || child == before || before->parent() != n || child->parent() == n ||
+      n->isSelfOrAncestor(child))
     return Value();
   n->insertChild(child, before);
   return Value();
@@ -318,6 +344,11 @@ Value setStatus(NativeCall& c) {
   return Value();
 }
 
+Value getIdMap(NativeCall& c) {
+  XmlNode* n = self(c);
+  return n ? Value::object(n->idMap(c.machine)) : Value();
+}
+
 Value getLoaded(NativeCall& c) {
   XmlNode* n = self(c);
   return n ? n->document().loaded : Value();
@@ -377,10 +408,15 @@ Value deliver(NativeCall& c) {
   Machine& m = c.machine;
   Value target = c.callee.data();
   if (c.arg(0).isString()) {
+    // The counts of what arrived stay through a script's delete.
     Value bytes = Value::number(double(c.arg(0).asString().view().size()));
-    m.set(target, m.intern("_bytesLoaded"), bytes);
-    m.set(target, m.intern("_bytesTotal"), bytes);
-    if (m.unwinding()) return Value();
+    for (std::string_view name : {"_bytesLoaded", "_bytesTotal"}) {
+      String atom = m.intern(name);
+      m.set(target, atom, bytes);
+      if (m.unwinding()) return Value();
+      if (Object* object = target.objectOrNull())
+        if (Property* p = object->own(m.keyOf(atom))) p->flags |= PropertyFlag::DontDelete;
+    }
   }
   m.callMethod(target, m.intern("onData"), c.args.subspan(0, 1));
   return Value();
@@ -429,7 +465,7 @@ void defineAccessor(Machine& m, Object* proto, std::string_view name, NativeFunc
 
 void installXml(Machine& m) {
   Object* nodeProto = m.newObject();
-  m.defineClass("XMLNode", noop, xmlNodeConstruct, nodeProto);
+  Value nodeClass = Value::object(m.defineClass("XMLNode", noop, xmlNodeConstruct, nodeProto));
   defineAccessor(m, nodeProto, "nodeType", getNodeType, nullptr);
   defineAccessor(m, nodeProto, "nodeName", getNodeName, setNodeName);
   defineAccessor(m, nodeProto, "nodeValue", getNodeValue, setNodeValue);
@@ -455,9 +491,9 @@ void installXml(Machine& m) {
 
   Object* xmlProto = m.newObject(nodeProto);
   m.defineClass("XML", noop, xmlConstruct, xmlProto);
-  m.defineMethod(xmlProto, "createElement", createElement)->data() = Value::object(nodeProto);
-  m.defineMethod(xmlProto, "createTextNode", createTextNode)->data() = Value::object(nodeProto);
-  m.defineMethod(xmlProto, "parseXML", parseXML)->data() = Value::object(nodeProto);
+  m.defineMethod(xmlProto, "createElement", createElement)->data() = nodeClass;
+  m.defineMethod(xmlProto, "createTextNode", createTextNode)->data() = nodeClass;
+  m.defineMethod(xmlProto, "parseXML", parseXML)->data() = nodeClass;
   m.defineMethod(xmlProto, "load", load);
   m.defineMethod(xmlProto, "sendAndLoad", sendAndLoad);
   m.defineMethod(xmlProto, "send", noop);
@@ -468,6 +504,7 @@ void installXml(Machine& m) {
   m.defineMethod(xmlProto, "onLoad", noop);
   defineAccessor(m, xmlProto, "status", getStatus, setStatus);
   defineAccessor(m, xmlProto, "loaded", getLoaded, setLoaded);
+  defineAccessor(m, xmlProto, "idMap", getIdMap, nullptr, v8);
   defineAccessor(m, xmlProto, "xmlDecl", getXmlDecl, setXmlDecl);
   defineAccessor(m, xmlProto, "docTypeDecl", getDocTypeDecl, setDocTypeDecl);
   m.defineValue(xmlProto, "contentType", Value::string(std::string_view("application/x-www-form-urlencoded")));

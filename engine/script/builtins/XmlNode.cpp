@@ -34,6 +34,11 @@ Object* XmlNode::attributes(Machine& m) {
   return m_attributes;
 }
 
+Object* XmlNode::idMap(Machine& m) {
+  if (!m_document.idMap) m_document.idMap = m.newObject();
+  return m_document.idMap;
+}
+
 ArrayObject* XmlNode::childArray(Machine& m) {
   if (!m_childArray) {
     m_childArray = m.newArray();
@@ -48,24 +53,22 @@ bool XmlNode::isSelfOrAncestor(const XmlNode* node) const {
   return false;
 }
 
-namespace {
-
-void eraseFromArray(ArrayObject* array, const XmlNode* node) {
-  if (!array) return;
-  auto& elements = array->elements();
-  auto it = std::find_if(elements.begin(), elements.end(),
-                         [node](const Value& v) { return v.objectOrNull() == node; });
-  if (it != elements.end()) elements.erase(it);
+// The childNodes array shows the tree again after each change to it:
+// what a script pushed onto the array is gone then.
+void XmlNode::syncChildArray() {
+  if (!m_childArray) return;
+  auto& elements = m_childArray->elements();
+  elements.clear();
+  for (XmlNode* child : m_children) elements.push_back(Value::object(child));
 }
-
-}  // namespace
 
 void XmlNode::removeFromParent() {
   if (!m_parent) return;
   auto& list = m_parent->m_children;
   list.erase(std::find(list.begin(), list.end(), this));
-  eraseFromArray(m_parent->m_childArray, this);
+  XmlNode* parent = m_parent;
   m_parent = nullptr;
+  parent->syncChildArray();
 }
 
 void XmlNode::insertChild(XmlNode* child, XmlNode* before) {
@@ -73,19 +76,13 @@ void XmlNode::insertChild(XmlNode* child, XmlNode* before) {
   auto at = before ? std::find(m_children.begin(), m_children.end(), before) : m_children.end();
   m_children.insert(at, child);
   child->m_parent = this;
-  if (m_childArray) {
-    auto& elements = m_childArray->elements();
-    auto slot = std::find_if(elements.begin(), elements.end(), [before](const Value& v) {
-      return before && v.objectOrNull() == before;
-    });
-    elements.insert(slot, Value::object(child));
-  }
+  syncChildArray();
 }
 
 void XmlNode::clearChildren() {
   for (XmlNode* child : m_children) child->m_parent = nullptr;
   m_children.clear();
-  if (m_childArray) m_childArray->elements().clear();
+  syncChildArray();
 }
 
 void XmlNode::trace(Tracer& tracer) const {
@@ -99,6 +96,7 @@ void XmlNode::trace(Tracer& tracer) const {
   tracer.mark(m_document.loaded);
   tracer.mark(m_document.xmlDecl);
   tracer.mark(m_document.docTypeDecl);
+  tracer.mark(m_document.idMap);
 }
 
 // --- Serialization ----------------------------------------------------------
@@ -396,7 +394,12 @@ private:
       i = close + 1;
       m_m.heap().charge(attrName.size() + value.size() + sizeof(Property));
       String atom = m_m.intern(attrName);
-      node->attributes(m_m)->put(m_m.keyOf(atom), atom, Value::string(std::string_view(value)));
+      Value text = Value::string(std::string_view(value));
+      node->attributes(m_m)->put(m_m.keyOf(atom), atom, text);
+      if (attrName == "id" && m_m.version() >= 8) {
+        String id = m_m.intern(text.asString().view());
+        m_document.idMap(m_m)->put(m_m.keyOf(id), id, Value::object(node));
+      }
     }
   }
 

@@ -46,8 +46,9 @@ public:
 
   // The plain object that holds the attributes, made on first use.
   Object* attributes(Machine& m);
-  // The childNodes array, made on first use and kept in step with the
-  // tree from then on (a script that edits it changes only the array).
+  // The childNodes array, made on first use and rebuilt from the tree at
+  // each change to it (a script that edits it changes only the array,
+  // until the tree next changes).
   ArrayObject* childArray(Machine& m);
 
   // Whether node is this node or lies above it (it cannot become a child).
@@ -70,8 +71,12 @@ public:
     Value loaded;
     Value xmlDecl;
     Value docTypeDecl;
+    // idMap (SWF 8): each parsed element with an id attribute, by that id;
+    // one object for the document's life, so parses add to it.
+    Object* idMap = nullptr;
   };
   Document& document() { return m_document; }
+  Object* idMap(Machine& m);
 
   void trace(Tracer& tracer) const override;
   size_t extraBytes() const override {
@@ -79,6 +84,8 @@ public:
   }
 
 private:
+  void syncChildArray();
+
   int m_type;
   Value m_name = Value::null();
   Value m_value = Value::null();

@@ -69,6 +69,7 @@ TEST_F(GeomTest, RectangleContainsAnswersLikeTheComparisonOperators) {
   } cases[] = {
       {n(1), n(3), "true"},        {n(5.9), n(9.9), "true"}, {n(6), n(10), "false"}, {n(1), n(2), "false"},
       {n(4), n(nan), "undefined"}, {Value(), n(5), "undefined"}, {n(5), n(inf), "false"},
+      {n(0), n(nan), "false"},  // the first failing test ends it, as && does
   };
   for (const Case& c : cases)
     EXPECT_EQ(text(call(rect, "contains", {c.x, c.y})), c.expected) << text(c.x) << "," << text(c.y);
@@ -80,7 +81,11 @@ TEST_F(GeomTest, RectangleEdgesKeepTheOppositeEdgeAndJoinStrings) {
   EXPECT_EQ(text(rect), "(x=100, y=3, w=-94, h=7)");
   m.set(rect, m.intern("bottom"), n(0));
   EXPECT_EQ(text(get(rect, "height")), "-3");
-  EXPECT_EQ(text(get(make("Rectangle", {s("x"), s("y"), s("w"), s("h")}), "right")), "xw");
+  Value words = make("Rectangle", {s("x"), s("y"), s("w"), s("h")});
+  EXPECT_EQ(text(get(words, "right")), "xw");
+  m.set(words, m.intern("left"), n(10));
+  EXPECT_EQ(text(get(words, "width")), "wNaN");
+  EXPECT_EQ(text(get(words, "right")), "10wNaN");
   // An object is no string: it adds as a number.
   Value odd = make("Rectangle", {Value::object(m.newObject()), n(0), n(1), n(1)});
   EXPECT_EQ(text(get(odd, "right")), "NaN");
@@ -95,6 +100,13 @@ TEST_F(GeomTest, RectangleEdgesKeepTheOppositeEdgeAndJoinStrings) {
 TEST_F(GeomTest, PointArithmetic) {
   Value p = make("Point", {s("x"), s("y")});
   EXPECT_EQ(text(call(p, "add", {make("Point", {s("x1"), s("y1")})})), "(x=xx1, y=yy1)");
+  // A string's members come from String.prototype, as a script reads them.
+  m.set(get(m.get(m.global(), "String"), "prototype"), m.intern("x"), n(3));
+  EXPECT_EQ(text(call(p, "add", {s("1")})), "(x=x3, y=yundefined)");
+  // The prototype's members are enumerable, as in Flash's own script.
+  std::vector<String> names;
+  m.enumerate(p.objectOrNull(), names);
+  EXPECT_EQ(names.size(), 10u);
   EXPECT_EQ(text(call(make("Point", {n(0), n(0)}), "subtract", {Value()})), "(x=NaN, y=NaN)");
   EXPECT_EQ(text(get(make("Point", {n(3), n(-4)}), "length")), "5");
   Value unit = make("Point", {n(-200), n(100)});

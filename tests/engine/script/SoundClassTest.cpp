@@ -28,7 +28,23 @@ public:
   std::optional<double> exportedSoundDuration(std::string_view name) override {
     return name == "loop" ? std::optional(1071.0) : std::nullopt;
   }
+  // One sound file, "a.mp3", of 500 ms.
+  std::optional<double> loadedSoundDuration(std::string_view url) override {
+    return url == "a.mp3" ? std::optional(500.0) : std::nullopt;
+  }
 };
+
+// onSoundComplete and onLoad as a script would write them: they count
+// their calls (and keep onLoad's argument) on the Sound.
+Value countEnd(NativeCall& call) {
+  Machine& m = call.machine;
+  m.set(call.thisValue, m.intern("ended"), Value::number(m.toNumber(m.get(call.thisValue, m.intern("ended"))) + 1));
+  return Value();
+}
+Value keepLoad(NativeCall& call) {
+  call.machine.set(call.thisValue, call.machine.intern("loadedWith"), call.arg(0));
+  return Value();
+}
 
 class SoundTest : public ::testing::Test {
 protected:
@@ -92,6 +108,48 @@ TEST_F(SoundTest, AttachSoundTakesTheExportedDurationWhenTheTargetExists) {
   Value lost = sound({Value::string("nowhere")});
   call(lost, "attachSound", {Value::string("loop")});
   EXPECT_TRUE(call(lost, "getDuration").isUndefined());
+}
+
+// Each start is a play of its own that ends with onSoundComplete after
+// the sound's length, less the offset, times the loops; stop and a new
+// load end them all.
+TEST_F(SoundTest, PlaysOfALoadedSoundEndAfterItsLength) {
+  Value s = sound();
+  m.set(s, m.intern("ended"), Value::number(0));
+  m.set(s, m.intern("onSoundComplete"), Value::object(m.newNative(countEnd)));
+  m.set(s, m.intern("onLoad"), Value::object(m.newNative(keepLoad)));
+  auto ended = [&] { return text(m.get(s, m.intern("ended"))); };
+
+  call(s, "loadSound", {Value::string("a.mp3"), Value::boolean(false)});
+  EXPECT_EQ(text(m.get(s, m.intern("duration"))), "500");
+  m.advanceTimers(1);
+  EXPECT_EQ(text(m.get(s, m.intern("loadedWith"))), "true");
+
+  call(s, "start");
+  call(s, "start", {Value::number(0.25)});
+  call(s, "start", {Value::number(0), Value::number(3)});
+  m.advanceTimers(249);
+  EXPECT_EQ(ended(), "0");
+  m.advanceTimers(1);
+  EXPECT_EQ(ended(), "1");  // the one started 0.25 s in
+  m.advanceTimers(250);
+  EXPECT_EQ(ended(), "2");
+  m.advanceTimers(1000);
+  EXPECT_EQ(ended(), "3");  // three loops
+
+  call(s, "start");
+  call(s, "stop");
+  call(s, "start");
+  call(s, "loadSound", {Value::string("a.mp3"), Value::boolean(true)});  // streams: plays at once
+  m.advanceTimers(2000);
+  EXPECT_EQ(ended(), "4");
+
+  call(s, "loadSound", {Value::string("missing.mp3")});
+  m.advanceTimers(1);
+  EXPECT_EQ(text(m.get(s, m.intern("loadedWith"))), "false");
+  call(s, "start");
+  m.advanceTimers(2000);
+  EXPECT_EQ(ended(), "4");
 }
 
 }  // namespace

@@ -62,11 +62,31 @@ TEST(XmlClass, TreeLinksStayInStepWithEdits) {
   Value kids = m.get(r, m.intern("childNodes"));
   EXPECT_EQ(3, m.toNumber(m.get(kids, m.intern("length"))));
 
+  // A child of the node stays where it is when inserted again; taken out
+  // first, it goes where asked.
   Value before[] = {c, a};
+  m.callMethod(r, m.intern("insertBefore"), before);
+  EXPECT_EQ("<r><a /><b /><c /></r>", show(m, r));
+  m.callMethod(c, m.intern("removeNode"), {});
   m.callMethod(r, m.intern("insertBefore"), before);
   EXPECT_EQ("<r><c /><a /><b /></r>", show(m, r));
   EXPECT_EQ("<c />,<a />,<b />", show(m, kids));  // the same array, updated
   EXPECT_TRUE(strictEquals(c, m.get(a, m.intern("previousSibling"))));
+
+  Value again[] = {c};
+  m.callMethod(r, m.intern("appendChild"), again);
+  EXPECT_EQ("<r><c /><a /><b /></r>", show(m, r));
+
+  // What a script pushes onto childNodes lasts until the tree next changes.
+  Value extra[] = {Value::string("x")};
+  m.callMethod(kids, m.intern("push"), extra);
+  EXPECT_EQ("<c />,<a />,<b />,x", show(m, kids));
+  Value moved[] = {c};
+  m.callMethod(m.get(kids, m.intern("1")), m.intern("appendChild"), moved);
+  EXPECT_EQ("<a><c /></a>,<b />", show(m, kids));
+  Value back[] = {c, a};
+  m.callMethod(r, m.intern("insertBefore"), back);
+  EXPECT_EQ("<c />,<a />,<b />", show(m, kids));
 
   // A node cannot take in what holds it.
   Value self[] = {r};
@@ -94,6 +114,36 @@ TEST(XmlClass, NamespacesResolveThroughAncestors) {
   EXPECT_EQ("", m.toStdString(m.callMethod(b, m.intern("getPrefixForNamespace"), uri)));
   Value prefix[] = {Value::string("q")};
   EXPECT_TRUE(m.callMethod(b, m.intern("getNamespaceForPrefix"), prefix).isNull());
+
+  // Any attribute named xmlns... declares the default namespace unless a
+  // colon follows; the first in attribute order wins.
+  struct Case {
+    const char* text;
+    const char* uri;
+  };
+  for (Case c : {Case{"<a xmlnsfoo='u1' xmlns='u2'/>", "u1"}, Case{"<a xmlns:='u1' xmlns='u2'/>", "u1"},
+                 Case{"<a xmlns='u2' xmlnsfoo='u1'/>", "u2"}, Case{"<a xmlns:p='u1'/>", ""}}) {
+    Value node = m.get(parse(m, c.text), m.intern("firstChild"));
+    EXPECT_EQ(c.uri, m.toStdString(m.get(node, m.intern("namespaceURI")))) << c.text;
+  }
+}
+
+TEST(XmlClass, IdMapHoldsEachParsedIdAcrossParses) {
+  TracingHost host;
+  Machine m(host, 8);
+  Value doc = parse(m, "<a id='x'><b id='y'/></a>");
+  Value map = m.get(doc, m.intern("idMap"));
+  Value text[] = {Value::string("<c id='z'/>")};
+  m.callMethod(doc, m.intern("parseXML"), text);
+  EXPECT_TRUE(strictEquals(map, m.get(doc, m.intern("idMap"))));
+  EXPECT_EQ("<b id=\"y\" />", show(m, m.get(map, m.intern("y"))));
+  EXPECT_EQ("<c id=\"z\" />", show(m, m.get(map, m.intern("z"))));
+  Value made[] = {Value::string("d")};
+  Value d = m.callMethod(doc, m.intern("createElement"), made);
+  m.set(m.get(d, m.intern("attributes")), m.intern("id"), Value::string("w"));
+  Value child[] = {d};
+  m.callMethod(doc, m.intern("appendChild"), child);
+  EXPECT_TRUE(m.get(map, m.intern("w")).isUndefined());
 }
 
 // A hostile movie's deep nesting: parsing, serializing and cloning walk
