@@ -15,17 +15,17 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+}  // namespace
+
 // The string actions of SWF 4 take an object's toString only when it
 // gives a string; anything else reads as the object's type name.
-String stringOperand(Machine& m, const Value& value) {
+String Interpreter::operandText(const Value& value) {
   if (!value.isObject()) return m.toString(value);
   Value primitive = m.toPrimitive(value, Machine::Hint::String);
   if (primitive.isString()) return primitive.asString();
   if (m.unwinding()) return String();
   return String(value.asObject()->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]");
 }
-
-}  // namespace
 
 bool Interpreter::executeValues(Frame& frame, const Action& action) {
   const int v = m.version();
@@ -166,8 +166,8 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
 
     // Strings.
     case ActionCode::StringAdd: {
-      String a = stringOperand(m, pop(frame));
-      String b = stringOperand(m, pop(frame));
+      String a = operandText(pop(frame));
+      String b = operandText(pop(frame));
       if (a.size() + b.size() > ScriptLimits::kMaxStringLength) {
         m.abort("script: a string grew past its limit; script stopped");
         return true;
@@ -179,8 +179,8 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::StringEquals:
     case ActionCode::StringLess:
     case ActionCode::StringGreater: {
-      String a = stringOperand(m, pop(frame));
-      String b = stringOperand(m, pop(frame));
+      String a = operandText(pop(frame));
+      String b = operandText(pop(frame));
       bool r = action.code() == ActionCode::StringEquals ? b.view() == a.view()
                : action.code() == ActionCode::StringLess ? textLess(b.view(), a.view())
                                                          : textLess(a.view(), b.view());
@@ -191,7 +191,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     // units, as Flash keeps it: a character past U+FFFF is two.
     case ActionCode::StringLength:
     case ActionCode::MBStringLength: {
-      String s = stringOperand(m, pop(frame));
+      String s = operandText(pop(frame));
       bool wide = action.code() == ActionCode::MBStringLength || v >= 6;
       push(Value::number(double(wide ? utf16Length(s.view()) : s.size())));
       return true;
@@ -200,7 +200,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::MBStringExtract: {
       double count = popNumber(frame);
       double index = popNumber(frame);
-      String source = stringOperand(m, pop(frame));
+      String source = operandText(pop(frame));
       UnitText text(source.view(), action.code() == ActionCode::MBStringExtract || v >= 6);
       // A 1-based index and a count, both taken as 32-bit integers; a
       // negative count takes the rest.
@@ -213,7 +213,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     }
     case ActionCode::CharToAscii:
     case ActionCode::MBCharToAscii: {
-      String source = stringOperand(m, pop(frame));
+      String source = operandText(pop(frame));
       UnitText text(source.view(), action.code() == ActionCode::MBCharToAscii || v >= 6);
       // The empty string has code 0.
       double code = 0;
