@@ -109,13 +109,10 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       if (!found && baseAlive) target = host.root(frame.baseClip);
       frame.target = target;
       frame.targetLost = !found && baseAlive;
-      // On a timeline the target takes the place of the clip in the scope
-      // chain: variables the clip has are not seen through the target.
       Object* object = target ? m.clipObject(target) : nullptr;
-      Scope* below = frame.baseScope && frame.baseScope->kind() == Scope::Kind::Target ? frame.baseScope->parent()
-                                                                                       : frame.baseScope;
-      frame.scope = object && target != frame.baseClip ? m.heap().make<Scope>(Scope::Kind::Target, object, below)
-                                                       : frame.baseScope;
+      frame.scope = object && target != frame.baseClip
+                        ? m.heap().make<Scope>(Scope::Kind::Target, object, frame.baseScope)
+                        : frame.baseScope;
       return true;
     }
     case ActionCode::WaitForFrame:
