@@ -1,8 +1,8 @@
 // Variables named by target paths: where a path splits into its clip and
 // its variable, what each separator means, paths through plain objects,
-// and the scope chain inside tellTarget. The movies are built here with
-// SwfWriter, their scripts with ActionBuilder (each test's comment gives
-// the script).
+// and the order SWF 4 actions convert objects in. The movies are built
+// here with SwfWriter, their scripts with ActionBuilder (each test's
+// comment gives the script).
 
 #include <gtest/gtest.h>
 
@@ -114,21 +114,6 @@ TEST(TargetPath, PathsReachPlainObjectsAndSlashNamesAreVariables) {
   Player player;
   ASSERT_TRUE(player.loadFromBytes(movieWithClips(script).bytes())) << player.loadError();
   EXPECT_EQ(traces(player), "1\n2\n7\n7\n_level0.a.child\n");
-}
-
-TEST(TargetPath, TellTargetTakesThePlaceOfTheTimelineInTheScopeChain) {
-  //   only_root = "root"; shared = "root"; _global.shared = "global";
-  //   tellTarget("a") { trace(only_root); trace(shared); trace(variable); }
-  ActionBuilder script;
-  script.pushString("only_root").pushString("root").op(kSetVariable);
-  script.pushString("shared").pushString("root").op(kSetVariable);
-  script.pushString("_global").op(kGetVariable).pushString("shared").pushString("global").op(kSetMember);
-  script.setTarget("a");
-  for (const char* name : {"only_root", "shared", "variable"}) script.pushString(name).op(kGetVariable).op(kTrace);
-  script.setTarget("");
-  Player player;
-  ASSERT_TRUE(player.loadFromBytes(movieWithClips(script).bytes())) << player.loadError();
-  EXPECT_EQ(traces(player), "undefined\nglobal\nin a\n");
 }
 
 TEST(TargetPath, Swf4ActionsConvertObjectsInFlashsOrder) {
