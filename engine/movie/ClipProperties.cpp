@@ -162,8 +162,9 @@ bool setDisplayProperty(DisplayObject& object, std::string_view name, const scri
   const double number = displayNumber(value);
   format::Matrix m = object.matrix();
   if (is(name, "_x") || is(name, "_y")) {
-    if (std::isfinite(number)) {
-      (is(name, "_x") ? m.tx : m.ty) = twips(number);
+    // An infinite coordinate is the lowest a position in twips can be.
+    if (!std::isnan(number)) {
+      (is(name, "_x") ? m.tx : m.ty) = std::isfinite(number) ? twips(number) : std::numeric_limits<int32_t>::min();
       object.setMatrix(m, object.scaleAndRotation());
     }
     return true;

@@ -103,6 +103,9 @@ private:
   void push(Value value);
   double popNumber(Frame& frame) { return m.toNumber(pop(frame)); }
   String popString(Frame& frame) { return m.toString(pop(frame)); }
+  // The text of an operand of the SWF 4 string and target actions: an
+  // object's toString counts only when it gives a string.
+  String operandText(const Value& value);
   std::vector<Value> popArguments(Frame& frame);
 
   // Variables by name, through the scope chain; names may be paths.
@@ -119,6 +122,9 @@ private:
   // The clip a CloneSprite or RemoveSprite names: a clip reference, or a
   // path from the current target.
   ClipRef clipTarget(Frame& frame, const Value& target);
+  // The clip GetProperty and SetProperty name: a clip, a path from the
+  // scope's clip, or that clip itself for the empty string.
+  ClipRef propertyTarget(Frame& frame, const Value& target);
   // Splits "path:name" / "a.b.name" into the object the path leads to.
   // A read looks on through the scopes for an object that has the name; a
   // write takes the first object the path reaches.

@@ -31,65 +31,68 @@ Value callSuperConstructor(Machine& m, Object* super, std::span<const Value> arg
 
 bool Interpreter::resolveVariablePath(Frame& frame, std::string_view name, Value& object, String& member,
                                       bool forRead) {
-  size_t colon = name.rfind(':');
-  if (colon == std::string_view::npos) {
-    // After a slash path a dot names the variable too ("/a/b.x" is "/a/b:x").
-    size_t slash = name.rfind('/');
-    size_t dot = name.rfind('.');
-    if (slash != std::string_view::npos && dot != std::string_view::npos && dot > slash &&
-        name.substr(slash + 1) != "..")
-      colon = dot;
-  }
-  if (colon != std::string_view::npos) {
-    // "/a/b:x", "a/b:x", ":x": a clip path, then the variable.
-    std::string_view path = name.substr(0, colon);
-    ClipRef clip = path.empty() ? frame.target : m.resolvePath(frame.target, path);
-    object = Value::object(m.clipObject(clip));
-    member = m.intern(name.substr(colon + 1));
-    return true;
-  }
-  if (name.find('/') != std::string_view::npos) {
-    // A slash path names a clip.
-    object = Value::object(m.clipObject(m.resolvePath(frame.target, name)));
+  // The variable is the name after the last ':' or '.' ("a/b:x", "a.b.x",
+  // even "a/../x" splits at its last dot). A name with slashes alone is a
+  // clip for a read; a write takes it as a plain name.
+  size_t split = name.find_last_of(":.");
+  std::string_view path;
+  if (split != std::string_view::npos) {
+    path = name.substr(0, split);
+    member = m.intern(name.substr(split + 1));
+  } else if (forRead) {
+    path = name;
     member = String();
+  } else {
+    return false;
+  }
+  object = Value();
+  // An empty path leads nowhere (":x" is not the current timeline's x).
+  if (path.empty()) return true;
+  auto reach = [&](Object* start, std::string_view rest) {
+    Object* reached = m.walkPath(start, rest);
+    return reached ? Value::object(reached) : Value();
+  };
+  // A path begins with the root, `this` or `_global`, or else a name found
+  // along the scope chain.
+  size_t firstEnd = std::min(path.find_first_of(":/."), path.size());
+  std::string_view firstName = path.substr(0, firstEnd);
+  std::string_view rest = path.substr(std::min(firstEnd + 1, path.size()));
+  if (path.front() == '/') {
+    object = reach(frame.target && m.host().exists(frame.target) ? targetObject(frame) : nullptr, path);
     return true;
   }
-  // "a.b.c": a variable, then members. Each scope is tried in turn: a
-  // scope where the path runs into something that is not an object gives
-  // way to the next.
-  size_t dot = name.find('.');
-  if (dot == 0 || dot == std::string_view::npos) return false;
-  String first = m.intern(name.substr(0, dot));
-  size_t last = name.rfind('.');
-  member = m.intern(name.substr(last + 1));
-  std::string_view middle = last > dot ? name.substr(dot + 1, last - dot - 1) : std::string_view();
-  auto walk = [&](Value value) {
-    std::string_view rest = middle;
-    while (!rest.empty()) {
-      if (!value.isObject()) return Value();
-      size_t next = rest.find('.');
-      value = m.get(value, m.intern(rest.substr(0, next)));
-      rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
-    }
-    return value.isObject() ? value : Value();
-  };
+  String first = m.intern(firstName);
   const void* key = m.keyOf(first);
   if (key == m.keyOf(m.names().thisName) || (key == m.keyOf(m.names().global) && m.version() >= 6)) {
-    object = walk(getVariable(frame, first));
+    object = reach(getVariable(frame, first).objectOrNull(), rest);
     return true;
   }
-  // For a read, a scope whose path leads to an object without the last
-  // name also gives way ("a.b.c" finds _global.a.b.c past a timeline's a.b
-  // that has no c); the first object reached answers when none has it.
-  object = Value();
+  // A path with ':' or '/' starts at the target.
+  if (path.find_first_of(":/") != std::string_view::npos || firstName == "..") {
+    object = reach(frame.target && m.host().exists(frame.target) ? targetObject(frame) : nullptr, path);
+    return true;
+  }
+  // "a.b.c": each scope is tried in turn, and a scope where the path runs
+  // into something that is not an object gives way to the next. For a
+  // read, a scope whose path leads to an object without the last name also
+  // gives way ("a.b.c" finds _global.a.b.c past a timeline's a.b that has
+  // no c); the first object reached answers when none has it.
   for (Scope* s = frame.scope; s; s = s->parent()) {
-    Value start;
-    if (!m.lookup(scopeObject(frame, s), first, start)) continue;
-    Value reached = walk(start);
+    Object* scope = scopeObject(frame, s);
+    Object* start = nullptr;
+    if (scope->kind() == ObjectKind::Clip) {
+      start = m.pathStep(scope, firstName);
+    } else {
+      Value found;
+      if (m.lookup(scope, first, found)) start = found.objectOrNull();
+    }
+    if (m.unwinding()) break;
+    if (!start) continue;
+    Value reached = reach(start, rest);
     if (m.unwinding()) break;
     if (!reached.isObject()) continue;
     if (!object.isObject()) object = reached;
-    if (!forRead || m.hasProperty(reached.asObject(), member)) {
+    if (!forRead || member.empty() || m.hasProperty(reached.asObject(), member)) {
       object = reached;
       break;
     }
@@ -102,8 +105,16 @@ Value Interpreter::getVariable(Frame& frame, const String& name) {
   if (isPath(text)) {
     Value object;
     String member;
+    if (text.find_first_of(":.") == std::string_view::npos) {
+      // A slash path names a clip, unless a variable has that very name.
+      for (Scope* s = frame.scope; s; s = s->parent()) {
+        Value out;
+        if (m.lookup(scopeObject(frame, s), name, out)) return out;
+        if (m.unwinding()) return Value();
+      }
+    }
     if (resolveVariablePath(frame, text, object, member, true)) {
-      if (member.empty() && text.find(':') == std::string_view::npos) return object;
+      if (text.find_first_of(":.") == std::string_view::npos) return object;
       return m.get(object, member);
     }
   }

@@ -30,6 +30,9 @@ const char* propertyName(double index) {
   return kPropertyNames[static_cast<size_t>(index)];
 }
 
+// The text properties a write never converts a value for.
+bool unconvertedProperty(std::string_view name) { return name == "_target" || name == "_url" || name == "_droptarget"; }
+
 }  // namespace
 
 Object* Interpreter::targetObject(Frame& frame) { return m.clipObject(frame.target); }
@@ -50,9 +53,18 @@ Object* Interpreter::scopeObject(Frame& frame, const Scope* scope) {
   return standIn ? standIn : object;
 }
 
+ClipRef Interpreter::propertyTarget(Frame& frame, const Value& target) {
+  if (target.isString() && target.asString().empty()) return frame.targetLost ? ClipRef{} : scopeClip(frame);
+  if (target.isObject() && target.asObject()->kind() == ObjectKind::Clip) return m.clipOf(target);
+  String path = operandText(target);
+  return m.unwinding() ? ClipRef{} : m.resolvePath(scopeClip(frame), path.view());
+}
+
 ClipRef Interpreter::clipTarget(Frame& frame, const Value& target) {
-  if (target.isObject()) return m.clipOf(target);
-  String path = m.toString(target);
+  // An object that is no clip names its target by its text.
+  if (target.isObject() && target.asObject()->kind() == ObjectKind::Clip) return m.clipOf(target);
+  String path = operandText(target);
+  if (m.unwinding()) return {};
   return path.empty() ? ClipRef{} : m.resolvePath(frame.target, path.view());
 }
 
@@ -113,7 +125,9 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
         skip = action.as<WaitForFrameData>().skipCount;
       } else {
         // A frame that is not a number waits for nothing.
-        double w = popNumber(frame) - 1;
+        // An object gives its frame by its text.
+        Value f = pop(frame);
+        double w = (f.isObject() ? stringToNumber(operandText(f).view(), m.version()) : m.toNumber(f)) - 1;
         wanted = std::isnan(w) ? -1 : static_cast<int>(std::clamp(w, -1.0, 1e9));
         skip = action.as<WaitForFrame2Data>().skipCount;
       }
@@ -183,8 +197,7 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
     case ActionCode::GetProperty: {
       const char* name = propertyName(popNumber(frame));
       Value target = pop(frame);
-      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(scopeClip(frame), m.toString(target).view());
-      if (target.isString() && target.asString().empty()) clip = frame.targetLost ? ClipRef{} : scopeClip(frame);
+      ClipRef clip = propertyTarget(frame, target);
       std::optional<Value> value;
       if (name && clip) value = host.getProperty(clip, name);
       push(value ? std::move(*value) : Value());
@@ -194,11 +207,17 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
       Value value = pop(frame);
       const char* name = propertyName(popNumber(frame));
       Value target = pop(frame);
-      ClipRef clip = target.isObject() ? m.clipOf(target) : m.resolvePath(scopeClip(frame), m.toString(target).view());
-      if (target.isString() && target.asString().empty()) clip = frame.targetLost ? ClipRef{} : scopeClip(frame);
+      ClipRef clip = propertyTarget(frame, target);
+      if (m.unwinding()) return true;
       if (name && clip) {
         Object* object = m.clipObject(clip);
         if (object) m.set(Value::object(object), m.intern(name), value);
+      } else if (name && value.isObject() && !unconvertedProperty(name)) {
+        // With no clip to take it, the value is still converted.
+        if (std::string_view(name) == "_name")
+          operandText(value);
+        else
+          m.toNumber(value);
       }
       return true;
     }

@@ -17,6 +17,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
+// The string actions of SWF 4 take an object's toString only when it
+// gives a string; anything else reads as the object's type name.
+String Interpreter::operandText(const Value& value) {
+  if (!value.isObject()) return m.toString(value);
+  Value primitive = m.toPrimitive(value, Machine::Hint::String);
+  if (primitive.isString()) return primitive.asString();
+  if (m.unwinding()) return String();
+  return String(value.asObject()->kind() == ObjectKind::Function ? "[type Function]" : "[type Object]");
+}
+
 bool Interpreter::executeValues(Frame& frame, const Action& action) {
   const int v = m.version();
   switch (action.code()) {
@@ -26,10 +36,14 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::Multiply:
     case ActionCode::Divide:
     case ActionCode::Modulo: {
-      // Flash converts the left operand first (its valueOf runs first).
+      // Add, Multiply and Modulo convert the left operand first (its
+      // valueOf runs first); Subtract and Divide the right one.
       Value right = pop(frame);
-      double b = popNumber(frame);
-      double a = m.toNumber(right);
+      Value left = pop(frame);
+      const bool rightFirst = action.code() == ActionCode::Subtract || action.code() == ActionCode::Divide;
+      double a = rightFirst ? m.toNumber(right) : 0;
+      double b = m.toNumber(left);
+      if (!rightFirst) a = m.toNumber(right);
       double r = 0;
       switch (action.code()) {
         case ActionCode::Add: r = b + a; break;
@@ -155,8 +169,8 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
 
     // Strings.
     case ActionCode::StringAdd: {
-      String a = popString(frame);
-      String b = popString(frame);
+      String a = operandText(pop(frame));
+      String b = operandText(pop(frame));
       if (a.size() + b.size() > ScriptLimits::kMaxStringLength) {
         m.abort("script: a string grew past its limit; script stopped");
         return true;
@@ -168,8 +182,8 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::StringEquals:
     case ActionCode::StringLess:
     case ActionCode::StringGreater: {
-      String a = popString(frame);
-      String b = popString(frame);
+      String a = operandText(pop(frame));
+      String b = operandText(pop(frame));
       bool r = action.code() == ActionCode::StringEquals ? b.view() == a.view()
                : action.code() == ActionCode::StringLess ? textLess(b.view(), a.view())
                                                          : textLess(a.view(), b.view());
@@ -183,7 +197,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     // is 199, the first byte of its UTF-8 form).
     case ActionCode::StringLength:
     case ActionCode::MBStringLength: {
-      String s = popString(frame);
+      String s = operandText(pop(frame));
       bool wide = v >= 6;
       push(Value::number(double(wide ? utf16Length(s.view()) : s.size())));
       return true;
@@ -192,7 +206,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::MBStringExtract: {
       double count = popNumber(frame);
       double index = popNumber(frame);
-      String source = popString(frame);
+      String source = operandText(pop(frame));
       UnitText text(source.view(), v >= 6);
       // A 1-based index and a count, both taken as 32-bit integers; a
       // negative count takes the rest.
@@ -205,7 +219,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     }
     case ActionCode::CharToAscii:
     case ActionCode::MBCharToAscii: {
-      String source = popString(frame);
+      String source = operandText(pop(frame));
       UnitText text(source.view(), v >= 6);
       // The empty string has code 0.
       double code = 0;

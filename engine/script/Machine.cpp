@@ -184,51 +184,69 @@ ClipRef Machine::clipOf(const Value& value) {
 ClipRef Machine::resolvePath(ClipRef base, std::string_view path) {
   // Paths from a clip that was removed lead nowhere.
   if (!m_host.exists(base)) return {};
-  ClipRef clip = base;
-  bool slashes = path.find('/') != std::string_view::npos;
-  if (slashes && path.front() == '/') {
-    clip = m_host.root(base);
+  Object* object = walkPath(clipObject(base), path);
+  if (!object || object->kind() != ObjectKind::Clip || static_cast<ClipObject*>(object)->removed()) return {};
+  return static_cast<ClipObject*>(object)->clip();
+}
+
+Object* Machine::walkPath(Object* start, std::string_view path) {
+  Object* object = start;
+  if (!object) return nullptr;
+  // ':' and '/' always separate names; '.' does until the first '/', after
+  // which it is part of a name ("/a.b" is the clip named "a.b").
+  bool slashes = false;
+  if (!path.empty() && path.front() == '/') {
+    ClipRef clip = object->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(object)->clip() : ClipRef{};
+    object = clipObject(m_host.root(clip));
     path.remove_prefix(1);
+    slashes = true;
   }
   size_t i = 0;
-  while (i <= path.size() && clip) {
-    const char separator = slashes ? '/' : '.';
-    size_t end = path.find(separator, i);
-    if (end == std::string_view::npos) end = path.size();
+  while (object && i < path.size()) {
+    if (path[i] == ':') {
+      ++i;
+      continue;
+    }
+    // ".." before a separator or the end is the parent.
+    if (path.compare(i, 2, "..") == 0 && (i + 2 == path.size() || path[i + 2] == '/' || path[i + 2] == ':')) {
+      ClipRef clip = object->kind() == ObjectKind::Clip ? static_cast<ClipObject*>(object)->clip() : ClipRef{};
+      object = clip ? clipObject(m_host.parent(clip)) : nullptr;
+      i += 2;
+      if (i < path.size() && path[i] == '/') {
+        slashes = true;
+        ++i;
+      }
+      continue;
+    }
+    size_t end = i;
+    while (end < path.size() && path[end] != ':' && path[end] != '/' && (path[end] != '.' || slashes)) ++end;
+    if (end == i) {
+      // "a..b" is read as "a.b"; "a//b" leads nowhere.
+      if (path[end] == '/') return nullptr;
+      ++i;
+      continue;
+    }
     std::string_view part = path.substr(i, end - i);
+    if (end < path.size() && path[end] == '/') slashes = true;
     i = end + 1;
-    if (part.empty()) {
-      if (end >= path.size()) break;
-      // "a//b" leads nowhere; "a..b" is read as "a.b".
-      if (slashes) return {};
-      continue;
-    }
-    if (part == "..") {
-      clip = m_host.parent(clip);
-      continue;
-    }
-    String atom = intern(part);
-    const void* key = keyOf(atom);
-    if (key == keyOf(m_names.parent)) {
-      clip = m_host.parent(clip);
-    } else if (key == keyOf(m_names.root) || key == keyOf(m_names.level0)) {
-      clip = m_host.root(clip);
-    } else if (key == keyOf(m_names.thisName)) {
-      // stays
-    } else if (ClipRef child = m_host.child(clip, part)) {
-      clip = child;
-    } else {
-      // A variable of the clip that holds a clip ("a.b" where a.b = mc).
-      // Only a live clip counts: a removed one would be followed by its
-      // own path, which can lead back to this very variable.
-      Object* object = clipObject(clip);
-      Property* p = object ? object->own(key) : nullptr;
-      Object* held = p ? p->value.objectOrNull() : nullptr;
-      bool live = held && held->kind() == ObjectKind::Clip && !static_cast<ClipObject*>(held)->removed();
-      clip = live ? static_cast<ClipObject*>(held)->clip() : ClipRef{};
-    }
+    object = pathStep(object, part);
   }
-  return clip;
+  return object;
+}
+
+Object* Machine::pathStep(Object* object, std::string_view name) {
+  if (object->kind() == ObjectKind::Clip) {
+    auto* clip = static_cast<ClipObject*>(object);
+    if (clip->removed()) return nullptr;
+    // A child clip comes before a variable of the same name.
+    if (ClipRef child = m_host.child(clip->clip(), name)) return clipObject(child);
+  }
+  Value value = get(Value::object(object), intern(name));
+  Object* held = unwinding() ? nullptr : value.objectOrNull();
+  // Only a live clip counts: a removed one would be followed by its own
+  // path, which can lead back to this very variable.
+  if (held && held->kind() == ObjectKind::Clip && static_cast<ClipObject*>(held)->removed()) return nullptr;
+  return held;
 }
 
 void Machine::gotoFrame(ClipRef clip, const Value& frame, bool play, int bias) {

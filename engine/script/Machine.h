@@ -114,6 +114,13 @@ public:
   // else the object of the clip now at its path, else nullptr.
   Object* liveObject(Object* object);
   ClipRef resolvePath(ClipRef base, std::string_view path);
+  // The object a target path leads to from start ("a/b", "a.b", "a:b",
+  // "../a", "/a" from the root), through clips and plain objects alike;
+  // nullptr when a step finds no object.
+  Object* walkPath(Object* start, std::string_view path);
+  // One step of a target path: a clip's child of that name, else the
+  // object's property, which must be an object.
+  Object* pathStep(Object* object, std::string_view name);
   // gotoAndPlay / gotoAndStop / GotoFrame2: a frame number (from 1) or a
   // label, or "path:frame" aiming at another clip; bias is the scene bias.
   void gotoFrame(ClipRef clip, const Value& frame, bool play, int bias = 0);
