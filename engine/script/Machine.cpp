@@ -819,14 +819,22 @@ bool Machine::instanceOf(const Value& value, Object* constructor) {
   int steps = 0;
   for (Object* o = object->proto(); o && steps < kMaxChain; o = o->proto(), ++steps) {
     if (o == target) return true;
-    // The interfaces an ActionScript 2 class implements, and theirs.
+    // The interfaces an ActionScript 2 class implements, and the ones
+    // those interfaces extend in turn (an interface's own ImplementsOp).
     auto it = m_interfaces.find(o);
     if (it == m_interfaces.end()) continue;
-    for (Object* iface : it->second) {
+    std::vector<Object*> pending(it->second.begin(), it->second.end());
+    while (!pending.empty() && steps < kMaxChain) {
+      Object* iface = pending.back();
+      pending.pop_back();
+      ++steps;
       if (iface == constructor) return true;
       Object* ifaceProto = get(iface, "prototype").objectOrNull();
-      for (Object* p = ifaceProto; p && steps < kMaxChain; p = p->proto(), ++steps)
+      for (Object* p = ifaceProto; p && steps < kMaxChain; p = p->proto(), ++steps) {
         if (p == target) return true;
+        auto inner = m_interfaces.find(p);
+        if (inner != m_interfaces.end() && pending.size() < size_t(kMaxChain)) pending.insert(pending.end(), inner->second.begin(), inner->second.end());
+      }
     }
   }
   return false;
