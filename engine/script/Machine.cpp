@@ -694,25 +694,19 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
   }
   if (object->setSpecial(*this, atom, value)) return true;
   // A watch on the name sees the write first; what it returns is written.
-  // For a property made by addProperty the old value it is given is
-  // undefined (the getter is not asked).
+  // The old value it is given is the one stored where the name is found,
+  // on the object or up its chain; for a property made by addProperty that
+  // is the last value written to it (the getter is not asked).
   auto watched = [&](const Value& old, Value& stored) {
-    if (!object->hasWatches()) return;
-    for (const Object::Watch& w : object->watches()) {
-      if (keyOf(intern(w.name)) != key) continue;
-      Value args[] = {Value::string(atom), old, value, w.data};
-      Value result;
-      Object* callback = w.callback;  // the list may change while it runs
-      if (callAccessor(callback, object, key, thisValue, args, result)) stored = result;
-      return;
-    }
+    if (object->hasWatches()) callWatch(object, atom, thisValue, old, value, stored);
   };
   Property* own = object->own(key);
   if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
+  Property* inherited = nullptr;
   if (!own) {
     // An inherited accessor takes the write.
     Object* holder = nullptr;
-    Property* inherited = object->proto() ? find(object->proto(), atom, &holder) : nullptr;
+    inherited = object->proto() ? find(object->proto(), atom, &holder) : nullptr;
     if (inherited && inherited->isAccessor()) return setAccessor(holder, object, key, thisValue, value, watched);
   } else {
     if (own->isAccessor()) return setAccessor(object, object, key, thisValue, value, watched);
@@ -720,8 +714,9 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
   }
   Value stored = value;
   if (object->hasWatches()) {
-    watched(own ? own->value : Value(), stored);
-    if (unwinding()) return false;
+    watched(own ? own->value : inherited ? inherited->value : Value(), stored);
+    // A callback that throws leaves the property undefined.
+    if (aborting()) return false;
     own = object->own(key);  // the callback may have changed the object
     if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   }
@@ -731,18 +726,34 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     object->add(key, atom, std::move(stored));
     m_heap.charge(sizeof(Property));
   }
-  return true;
+  return !unwinding();
+}
+
+bool Machine::callWatch(Object* object, const String& atom, const Value& thisValue, const Value& old,
+                        const Value& value, Value& stored) {
+  const void* key = keyOf(atom);
+  for (const Object::Watch& w : object->watches()) {
+    if (keyOf(intern(w.name)) != key) continue;
+    Value args[] = {Value::string(atom), old, value, w.data};
+    Value result;
+    Object* callback = w.callback;  // the list may change while it runs
+    if (!callAccessor(callback, object, key, thisValue, args, result)) return false;
+    stored = throwing() ? Value() : result;
+    return true;
+  }
+  return false;
 }
 
 template <typename Watched>
 bool Machine::setAccessor(Object* holder, Object* object, const void* key, const Value& thisValue,
                           const Value& value, Watched& watched) {
   Value stored = value, ignored;
-  watched(Value(), stored);
+  Property* p = holder->own(key);
+  watched(p ? p->value : Value(), stored);
   if (unwinding()) return false;
   // Calls may change the holder's properties: each step finds the
   // property again.
-  Property* p = holder->own(key);
+  p = holder->own(key);
   if (!p || !p->isAccessor()) return true;
   if (p->setter) callAccessor(p->setter, object, key, thisValue, std::span<const Value>(&stored, 1), ignored);
   if (unwinding()) return false;
