@@ -701,7 +701,12 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     if (object->hasWatches()) callWatch(object, atom, thisValue, old, value, stored);
   };
   Property* own = object->own(key);
-  if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
+  if (own && !propertyVisible(own->flags, m_version)) {
+    // A write to a property hidden from this version makes it a plain
+    // property of this version's.
+    own->getter = own->setter = nullptr;
+    own->flags = 0;
+  }
   Property* inherited = nullptr;
   if (!own) {
     // An inherited accessor takes the write.
@@ -718,7 +723,6 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     // A callback that throws leaves the property undefined.
     if (aborting()) return false;
     own = object->own(key);  // the callback may have changed the object
-    if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   }
   if (own) {
     own->value = std::move(stored);
@@ -982,17 +986,15 @@ Value Machine::callFunction(FunctionObject& function, const Value& thisValue, st
 
 bool Machine::callAccessor(Object* function, Object* object, const void* key, const Value& thisValue,
                            std::span<const Value> args, Value& result) {
-  if (m_accessorDepth >= ScriptLimits::kMaxAccessorDepth) return false;
-  // Before SWF 7, none of a property's getter, setter and watch runs while
-  // one of them is running.
-  if (m_version < 7)
-    for (const RunningAccessor& r : m_runningAccessors)
-      if (r.object == object && r.key == key) return false;
-  ++m_accessorDepth;
+  // Flash skips one that would run too deep inside the ones of the same
+  // property; before SWF 7, inside any one of them at all.
+  const int limit = m_version < 7 ? 1 : ScriptLimits::kMaxAccessorDepth;
+  int running = 0;
+  for (const RunningAccessor& r : m_runningAccessors)
+    if (r.object == object && r.key == key && ++running >= limit) return false;
   m_runningAccessors.push_back({object, key});
   result = call(Value::object(function), thisValue, args);
   m_runningAccessors.pop_back();
-  --m_accessorDepth;
   return true;
 }
 

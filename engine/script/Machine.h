@@ -301,7 +301,6 @@ private:
   uint64_t m_budget = ScriptLimits::kActionBudgetPerFrame;
   int m_callDepth = 0;
   int m_maxCallDepth = ScriptLimits::kMaxCallDepth;
-  int m_accessorDepth = 0;  // getters, setters and watch callbacks running
   struct RunningAccessor {
     Object* object;
     const void* key;
