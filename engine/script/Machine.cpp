@@ -761,25 +761,24 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
   }
   if (object->setSpecial(*this, atom, value)) return true;
   // A watch on the name sees the write first; what it returns is written.
-  // For a property made by addProperty the old value it is given is
-  // undefined (the getter is not asked).
+  // The old value it is given is the one stored where the name is found,
+  // on the object or up its chain; for a property made by addProperty that
+  // is the last value written to it (the getter is not asked).
   auto watched = [&](const Value& old, Value& stored) {
-    if (!object->hasWatches()) return;
-    for (const Object::Watch& w : object->watches()) {
-      if (keyOf(intern(w.name)) != key) continue;
-      Value args[] = {Value::string(atom), old, value, w.data};
-      Value result;
-      Object* callback = w.callback;  // the list may change while it runs
-      if (callAccessor(callback, object, key, thisValue, args, result)) stored = result;
-      return;
-    }
+    if (object->hasWatches()) callWatch(object, atom, thisValue, old, value, stored);
   };
   Property* own = object->own(key);
-  if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
+  if (own && !propertyVisible(own->flags, m_version)) {
+    // A write to a property hidden from this version makes it a plain
+    // property of this version's.
+    own->getter = own->setter = nullptr;
+    own->flags = 0;
+  }
+  Property* inherited = nullptr;
   if (!own) {
     // An inherited accessor takes the write.
     Object* holder = nullptr;
-    Property* inherited = object->proto() ? find(object->proto(), atom, &holder) : nullptr;
+    inherited = object->proto() ? find(object->proto(), atom, &holder) : nullptr;
     if (inherited && inherited->isAccessor()) return setAccessor(holder, object, key, thisValue, value, watched);
   } else {
     if (own->isAccessor()) return setAccessor(object, object, key, thisValue, value, watched);
@@ -787,10 +786,10 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
   }
   Value stored = value;
   if (object->hasWatches()) {
-    watched(own ? own->value : Value(), stored);
-    if (unwinding()) return false;
+    watched(own ? own->value : inherited ? inherited->value : Value(), stored);
+    // A callback that throws leaves the property undefined.
+    if (aborting()) return false;
     own = object->own(key);  // the callback may have changed the object
-    if (own && !propertyVisible(own->flags, m_version)) own = nullptr;
   }
   if (own) {
     own->value = std::move(stored);
@@ -798,18 +797,34 @@ bool Machine::setOn(Object* object, const Value& thisValue, const String& name, 
     object->add(key, atom, std::move(stored));
     m_heap.charge(sizeof(Property));
   }
-  return true;
+  return !unwinding();
+}
+
+bool Machine::callWatch(Object* object, const String& atom, const Value& thisValue, const Value& old,
+                        const Value& value, Value& stored) {
+  const void* key = keyOf(atom);
+  for (const Object::Watch& w : object->watches()) {
+    if (keyOf(intern(w.name)) != key) continue;
+    Value args[] = {Value::string(atom), old, value, w.data};
+    Value result;
+    Object* callback = w.callback;  // the list may change while it runs
+    if (!callAccessor(callback, object, key, thisValue, args, result)) return false;
+    stored = throwing() ? Value() : result;
+    return true;
+  }
+  return false;
 }
 
 template <typename Watched>
 bool Machine::setAccessor(Object* holder, Object* object, const void* key, const Value& thisValue,
                           const Value& value, Watched& watched) {
   Value stored = value, ignored;
-  watched(Value(), stored);
+  Property* p = holder->own(key);
+  watched(p ? p->value : Value(), stored);
   if (unwinding()) return false;
   // Calls may change the holder's properties: each step finds the
   // property again.
-  Property* p = holder->own(key);
+  p = holder->own(key);
   if (!p || !p->isAccessor()) return true;
   if (p->setter) callAccessor(p->setter, object, key, thisValue, std::span<const Value>(&stored, 1), ignored);
   if (unwinding()) return false;
@@ -886,14 +901,22 @@ bool Machine::instanceOf(const Value& value, Object* constructor) {
   int steps = 0;
   for (Object* o = object->proto(); o && steps < kMaxChain; o = o->proto(), ++steps) {
     if (o == target) return true;
-    // The interfaces an ActionScript 2 class implements, and theirs.
+    // The interfaces an ActionScript 2 class implements, and the ones
+    // those interfaces extend in turn (an interface's own ImplementsOp).
     auto it = m_interfaces.find(o);
     if (it == m_interfaces.end()) continue;
-    for (Object* iface : it->second) {
+    std::vector<Object*> pending(it->second.begin(), it->second.end());
+    while (!pending.empty() && steps < kMaxChain) {
+      Object* iface = pending.back();
+      pending.pop_back();
+      ++steps;
       if (iface == constructor) return true;
       Object* ifaceProto = get(iface, "prototype").objectOrNull();
-      for (Object* p = ifaceProto; p && steps < kMaxChain; p = p->proto(), ++steps)
+      for (Object* p = ifaceProto; p && steps < kMaxChain; p = p->proto(), ++steps) {
         if (p == target) return true;
+        auto inner = m_interfaces.find(p);
+        if (inner != m_interfaces.end() && pending.size() < size_t(kMaxChain)) pending.insert(pending.end(), inner->second.begin(), inner->second.end());
+      }
     }
   }
   return false;
@@ -1030,17 +1053,15 @@ Value Machine::callFunction(FunctionObject& function, const Value& thisValue, st
 
 bool Machine::callAccessor(Object* function, Object* object, const void* key, const Value& thisValue,
                            std::span<const Value> args, Value& result) {
-  if (m_accessorDepth >= ScriptLimits::kMaxAccessorDepth) return false;
-  // Before SWF 7, none of a property's getter, setter and watch runs while
-  // one of them is running.
-  if (m_version < 7)
-    for (const RunningAccessor& r : m_runningAccessors)
-      if (r.object == object && r.key == key) return false;
-  ++m_accessorDepth;
+  // Flash skips one that would run too deep inside the ones of the same
+  // property; before SWF 7, inside any one of them at all.
+  const int limit = m_version < 7 ? 1 : ScriptLimits::kMaxAccessorDepth;
+  int running = 0;
+  for (const RunningAccessor& r : m_runningAccessors)
+    if (r.object == object && r.key == key && ++running >= limit) return false;
   m_runningAccessors.push_back({object, key});
   result = call(Value::object(function), thisValue, args);
   m_runningAccessors.pop_back();
-  --m_accessorDepth;
   return true;
 }
 

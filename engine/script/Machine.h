@@ -182,6 +182,11 @@ public:
   // The names for..in visits: own then inherited, enumerable, each once,
   // in Flash's order.
   void enumerate(Object* object, std::vector<String>& names);
+  // Runs the watch set on object's name, if any, for a write of value over
+  // old; what it returns (undefined when it throws) goes in stored. False
+  // when no watch ran.
+  bool callWatch(Object* object, const String& atom, const Value& thisValue, const Value& old,
+                 const Value& value, Value& stored);
   bool instanceOf(const Value& value, Object* constructor);
   // ImplementsOp: the interfaces (constructors) a class's prototype implements.
   void setInterfaces(Object* prototype, std::vector<Object*> interfaces);
@@ -307,7 +312,6 @@ private:
   uint64_t m_budget = ScriptLimits::kActionBudgetPerFrame;
   int m_callDepth = 0;
   int m_maxCallDepth = ScriptLimits::kMaxCallDepth;
-  int m_accessorDepth = 0;  // getters, setters and watch callbacks running
   struct RunningAccessor {
     Object* object;
     const void* key;

@@ -23,8 +23,9 @@ struct ScriptLimits {
   // Nested function calls and nested blocks (With, Try, SetTarget code);
   // Flash stops a script at 256 levels of recursion.
   static constexpr int kMaxCallDepth = 256;
-  // Getters, setters and watch callbacks running inside each other: Flash
-  // skips one that would go deeper, and the script goes on.
+  // Getters, setters and watch callbacks of one property running inside
+  // each other: Flash skips one that would go deeper, and the script goes
+  // on.
   static constexpr int kMaxAccessorDepth = 65;
   // Length of a string the machine builds.
   static constexpr size_t kMaxStringLength = size_t(1) << 24;

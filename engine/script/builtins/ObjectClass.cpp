@@ -76,9 +76,18 @@ Value addProperty(NativeCall& call) {
   const void* key = m.keyOf(name);
   Property* p = self->own(key);
   if (!p) p = &self->add(key, name, Value());
-  p->value = Value();
   p->getter = call.arg(1).asObject();
   p->setter = isFunction(setter) ? setter.asObject() : nullptr;
+  // The value stored before is kept (a watch is given it as the old value
+  // of the next write); a watch on the name sees the change as a write of
+  // undefined, and what it returns is stored.
+  if (self->hasWatches()) {
+    Value stored;
+    if (!m.callWatch(self, name, Value::object(self), p->value, Value(), stored)) return Value::boolean(true);
+    if (m.aborting()) return Value();
+    p = self->own(key);
+    if (p && p->isAccessor()) p->value = std::move(stored);
+  }
   return Value::boolean(true);
 }
 
@@ -103,6 +112,9 @@ Value unwatch(NativeCall& call) {
   Object* self = m.liveObject(call.thisObject());
   if (!self || call.count() < 1 || !self->hasWatches()) return Value::boolean(false);
   String name = m.intern(m.toString(call.arg(0)));
+  // A property made by addProperty keeps its watch.
+  const Property* p = self->own(m.keyOf(name));
+  if (p && p->isAccessor()) return Value::boolean(false);
   auto& list = self->watches();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (m.keyOf(m.intern(it->name)) == m.keyOf(name)) {

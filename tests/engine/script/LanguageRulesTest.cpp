@@ -100,6 +100,103 @@ TEST(LanguageRules, SkippedAccessorsUseTheValueLastWritten) {
   EXPECT_FALSE(m.toBoolean(m.callMethod(Value::object(o), m.intern("addProperty"), std::span<const Value>(args, 2))));
 }
 
+// A watch is given the value stored where the name is found: up the
+// chain, or the last value written to an addProperty property (whose
+// getter is not asked); what it returns is stored.
+std::vector<std::string> g_oldValues;
+Value recordOld(NativeCall& c) {
+  g_oldValues.push_back(c.machine.toStdString(c.arg(1)));
+  return Value::number(c.machine.toNumber(c.arg(2)) + 1);
+}
+Value answerFive(NativeCall&) { return Value::number(5); }
+Value ignoreWrite(NativeCall&) { return Value(); }
+
+TEST(LanguageRules, WatchesSeeTheStoredValueAsTheOldOne) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  g_oldValues.clear();
+  Object* base = m.newObject();
+  m.set(base, "inherited", Value::number(3));
+  Object* o = m.newObject(base);
+  Value watcher = Value::object(m.newNative(recordOld));
+  for (const char* name : {"inherited", "virtual"}) {
+    Value args[] = {Value::string(m.intern(name)), watcher};
+    m.callMethod(Value::object(o), m.intern("watch"), args);
+  }
+  m.set(Value::object(o), m.intern("inherited"), Value::number(10));
+  EXPECT_EQ(m.toNumber(m.get(o, "inherited")), 11);
+
+  // addProperty over a watched name runs the watch with undefined; the
+  // watch's answer (NaN) is the old value of the next write.
+  Value accessors[] = {Value::string(m.intern("virtual")), Value::object(m.newNative(answerFive)),
+                       Value::object(m.newNative(ignoreWrite))};
+  EXPECT_TRUE(m.toBoolean(m.callMethod(Value::object(o), m.intern("addProperty"), accessors)));
+  m.set(Value::object(o), m.intern("virtual"), Value::number(1));
+  m.set(Value::object(o), m.intern("virtual"), Value::number(7));
+  EXPECT_EQ(m.toNumber(m.get(o, "virtual")), 5);
+  EXPECT_EQ(g_oldValues, (std::vector<std::string>{"3", "undefined", "NaN", "2"}));
+  // The watch of an addProperty property stays.
+  Value name[] = {Value::string(m.intern("virtual"))};
+  EXPECT_FALSE(m.toBoolean(m.callMethod(Value::object(o), m.intern("unwatch"), name)));
+  Value plain[] = {Value::string(m.intern("inherited"))};
+  EXPECT_TRUE(m.toBoolean(m.callMethod(Value::object(o), m.intern("unwatch"), plain)));
+}
+
+// Two watches that write each other's property: the limit on accessors
+// running inside each other is per property, so each runs 65 deep.
+Value writeOther(NativeCall& c) {
+  ++g_watchCalls;
+  const bool first = c.machine.toStdString(c.arg(0)) == "a";
+  c.machine.set(c.thisValue, c.machine.intern(first ? "b" : "a"), c.arg(2));
+  return c.arg(2);
+}
+
+TEST(LanguageRules, AccessorDepthIsCountedPerProperty) {
+  test::FakeScriptHost host;
+  Machine m(host, 7);
+  Object* o = m.newObject();
+  for (const char* name : {"a", "b"}) {
+    Value args[] = {Value::string(m.intern(name)), Value::object(m.newNative(writeOther))};
+    m.callMethod(Value::object(o), m.intern("watch"), args);
+  }
+  g_watchCalls = 0;
+  m.set(Value::object(o), m.intern("a"), Value::number(1));
+  EXPECT_EQ(g_watchCalls, 130);
+  EXPECT_FALSE(m.unwinding());
+}
+
+// A property hidden from this version (ASSetPropFlags' version bits) reads
+// as absent, and a write makes it a plain, visible one.
+TEST(LanguageRules, WritingAPropertyHiddenByVersionShowsIt) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  Object* o = m.newObject();
+  m.defineValue(o, "p", Value::string("old"), PropertyFlag::Version10);
+  EXPECT_TRUE(m.get(o, "p").isUndefined());
+  m.set(Value::object(o), m.intern("p"), Value::string("new"));
+  EXPECT_EQ(m.toStdString(m.get(o, "p")), "new");
+  EXPECT_TRUE(m.deleteProperty(o, m.intern("p")));
+  EXPECT_FALSE(m.hasOwnProperty(o, m.intern("p")));
+}
+
+// instanceof follows the interfaces an interface extends.
+TEST(LanguageRules, InstanceOfFollowsInterfacesOfInterfaces) {
+  test::FakeScriptHost host;
+  Machine m(host, 8);
+  auto makeClass = [&] {
+    FunctionObject* f = m.newNative(ignoreWrite);
+    m.makePrototype(f);
+    return f;
+  };
+  FunctionObject *cls = makeClass(), *inner = makeClass(), *outer = makeClass(), *other = makeClass();
+  m.setInterfaces(m.get(inner, "prototype").objectOrNull(), {outer});
+  m.setInterfaces(m.get(cls, "prototype").objectOrNull(), {inner});
+  Value instance = m.construct(Value::object(cls), {});
+  EXPECT_TRUE(m.instanceOf(instance, inner));
+  EXPECT_TRUE(m.instanceOf(instance, outer));
+  EXPECT_FALSE(m.instanceOf(instance, other));
+}
+
 // Ordering asks valueOf alone. An object whose valueOf gives an object is
 // "not less" without the other side being converted; a clip is NaN.
 int g_valueOfCalls = 0;
