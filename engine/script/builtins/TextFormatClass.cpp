@@ -66,18 +66,15 @@ Value setField(NativeCall& c) {
   if (typeOf(name) == FieldType::Integer && !c.arg(0).isNullish()) {
     // The setters round where the constructor cuts: SWF 8 rounds half to
     // even, older movies cut. Margins cannot go below 0, nor before SWF 8
-    // the indents and leading.
+    // the indents and leading. What is no number counts as 0, and the
+    // result is a 32-bit integer.
     const double n = m.toNumber(c.arg(0));
     if (m.unwinding()) return Value();
-    if (std::isfinite(n)) {
-      double rounded = m.version() >= 8 ? std::nearbyint(n) : std::trunc(n);
-      const bool margin = name == "leftMargin" || name == "rightMargin";
-      const bool paragraph = name == "indent" || name == "leading" || name == "blockIndent";
-      if (margin || (paragraph && m.version() < 8)) rounded = std::max(rounded, 0.0);
-      v = Value::number(rounded);
-    } else {
-      v = Value::null();
-    }
+    double rounded = toInt32(m.version() >= 8 && std::isfinite(n) ? std::nearbyint(n) : n);
+    const bool margin = name == "leftMargin" || name == "rightMargin";
+    const bool paragraph = name == "indent" || name == "leading" || name == "blockIndent";
+    if (margin || (paragraph && m.version() < 8)) rounded = std::max(rounded, 0.0);
+    v = Value::number(rounded);
   } else {
     v = textFormatValue(m, i, c.arg(0));
     if (m.unwinding()) return Value();
