@@ -305,6 +305,10 @@ private:
   std::optional<format::Matrix> stageMatrix(script::ClipRef c) override;
   bool hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) override;
   int swfVersion(script::ClipRef) override { return m_version; }
+  // ScriptHost: the static text of clips for TextSnapshot (StaticText.cpp).
+  void staticGlyphs(script::ClipRef c, std::vector<StaticGlyph>& glyphs) override;
+  bool staticGlyphSelected(uint32_t text, size_t index) override;
+  void selectStaticGlyph(uint32_t text, size_t index, bool selected) override;
   // ScriptHost: files scripts load (Loading.cpp).
   std::optional<std::string> loadText(std::string_view url) override;
   void variablesLoaded(script::ClipRef c) override;
@@ -368,6 +372,8 @@ private:
   std::deque<QueuedAction> m_constructQueue;
   std::deque<QueuedAction> m_actionQueue;
   std::vector<uint32_t> m_unloading;
+  // The glyphs scripts selected in static text objects, by object.
+  std::unordered_map<uint32_t, std::vector<bool>> m_staticSelection;
   // Text fields bound to timeline variables.
   std::vector<uint32_t> m_boundTexts;
   std::set<uint16_t> m_initDone;

@@ -214,6 +214,22 @@ public:
   // A mask for a clip, or none (a null mask).
   virtual void setMask(ClipRef /*clip*/, ClipRef /*mask*/) {}
 
+  // The static text a clip shows itself (its own static text children,
+  // bottom to top), glyph by glyph, for TextSnapshot: the character, the
+  // text object it belongs to (line ends fall between objects) and its
+  // place in it, where the glyph stands (its origin on the baseline,
+  // pixels of the clip's space) and its height in pixels. Selection
+  // belongs to the text objects, so every snapshot of a clip shares it.
+  struct StaticGlyph {
+    char32_t code = 0;
+    uint32_t text = 0;
+    size_t index = 0;
+    double x = 0, y = 0, height = 0;
+  };
+  virtual void staticGlyphs(ClipRef /*clip*/, std::vector<StaticGlyph>& /*glyphs*/) {}
+  virtual bool staticGlyphSelected(uint32_t /*text*/, size_t /*index*/) { return false; }
+  virtual void selectStaticGlyph(uint32_t /*text*/, size_t /*index*/, bool /*selected*/) {}
+
   // The keyboard as the player last heard it, for Key: whether a key (by
   // Flash's key code) is held, whether a lock key (Caps Lock 20, Num Lock
   // 144, Scroll Lock 145) is on, and the code and character of the latest

@@ -48,6 +48,7 @@ void installContextMenu(engine::script::Machine& m);
 void installTextFormat(engine::script::Machine& m);
 // TextField, and MovieClip.createTextField.
 void installTextField(engine::script::Machine& m);
+void installTextSnapshot(engine::script::Machine& m);
 void installLoadVars(engine::script::Machine& m);
 void installMovieClipLoader(engine::script::Machine& m);
 void installBitmapData(engine::script::Machine& m);  // flash.display.BitmapData, SWF 8 on
@@ -91,6 +92,7 @@ inline void installAll(engine::script::Machine& m) {
   installContextMenu(m);
   installTextFormat(m);
   installTextField(m);
+  installTextSnapshot(m);
   installLoadVars(m);
   installMovieClipLoader(m);
   installBitmapData(m);

@@ -4,6 +4,7 @@
 // each format object keeps its values natively and has getTextExtent as
 // an own method, as Flash gives it.
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/script/ArrayObject.h"
@@ -58,9 +59,29 @@ Value getField(NativeCall& c) {
 Value setField(NativeCall& c) {
   TextFormatObject* format = self(c);
   if (!format) return Value();
+  Machine& m = c.machine;
   const size_t i = size_t(c.callee.data().asNumber());
-  Value v = textFormatValue(c.machine, i, c.arg(0));
-  if (!c.machine.unwinding()) format->field(i) = std::move(v);
+  const std::string_view name = TextFormatObject::kFields[i];
+  Value v;
+  if (typeOf(name) == FieldType::Integer && !c.arg(0).isNullish()) {
+    // The setters round where the constructor cuts: SWF 8 rounds half to
+    // even, older movies cut. Margins cannot go below 0, nor before SWF 8
+    // the indents and leading. What is no number counts as 0, and the
+    // result is a 32-bit integer.
+    const double n = m.toNumber(c.arg(0));
+    if (m.unwinding()) return Value();
+    double rounded = toInt32(m.version() >= 8 && std::isfinite(n) ? std::nearbyint(n) : n);
+    const bool margin = name == "leftMargin" || name == "rightMargin";
+    const bool paragraph = name == "indent" || name == "leading" || name == "blockIndent";
+    if (margin || (paragraph && m.version() < 8)) rounded = std::max(rounded, 0.0);
+    v = Value::number(rounded);
+  } else {
+    v = textFormatValue(m, i, c.arg(0));
+    if (m.unwinding()) return Value();
+    // What is no alignment leaves the alignment as it was.
+    if (typeOf(name) == FieldType::Align && v.isNull()) return Value();
+  }
+  format->field(i) = std::move(v);
   return Value();
 }
 
