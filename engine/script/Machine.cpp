@@ -211,8 +211,10 @@ ClipRef Machine::resolvePath(ClipRef base, std::string_view path) {
     const void* key = keyOf(atom);
     if (key == keyOf(m_names.parent)) {
       clip = m_host.parent(clip);
-    } else if (key == keyOf(m_names.root) || key == keyOf(m_names.level0)) {
+    } else if (key == keyOf(m_names.root)) {
       clip = m_host.root(clip);
+    } else if (int number = part[0] == '_' ? levelNumber(part, m_version) : -1; number >= 0) {
+      clip = m_host.level(clip, number);
     } else if (key == keyOf(m_names.thisName)) {
       // stays
     } else if (ClipRef child = m_host.child(clip, part)) {

@@ -44,6 +44,12 @@ public:
   // Empties a clip as a load replaces its content, leaving nothing in
   // its place.
   virtual void unloadMovie(ClipRef /*clip*/) {}
+  // The main clip of level n, made empty when no movie is there yet
+  // (loadMovieNum loads into it); none for a number past the levels.
+  virtual ClipRef makeLevel(int /*number*/) { return {}; }
+  // unloadMovieNum: the movie of level n goes, with its unload events;
+  // level 0 keeps its clip and loses its content.
+  virtual void unloadLevel(int /*number*/) {}
   // Whether a URL names a file loadMovie could read (a load that cannot
   // be made is told at once).
   virtual bool canLoad(std::string_view /*url*/) { return false; }
