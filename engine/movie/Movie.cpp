@@ -667,7 +667,10 @@ int Movie::totalFrames(script::ClipRef c) {
 
 int Movie::framesLoaded(script::ClipRef c) { return totalFrames(c); }
 
-script::ClipRef Movie::root(script::ClipRef) { return script::ClipRef{m_root->id()}; }
+script::ClipRef Movie::root(script::ClipRef c) {
+  DisplayObject* m = object(c);
+  return script::ClipRef{m ? topOf(*m).id() : m_root->id()};
+}
 
 script::ClipRef Movie::parent(script::ClipRef c) {
   DisplayObject* m = object(c);
@@ -688,14 +691,14 @@ script::ClipRef Movie::child(script::ClipRef c, std::string_view name) {
 std::string Movie::targetPath(script::ClipRef c) {
   DisplayObject* m = object(c);
   if (!m) return "";
-  if (!m->parent()) return "_level0";
+  if (!m->parent()) return "_level" + std::to_string(m->depth());
   return targetPath(script::ClipRef{m->parent()->id()}) + "." + m->name();
 }
 
 std::string Movie::slashPath(script::ClipRef c) {
   DisplayObject* m = object(c);
   if (!m) return "";
-  if (!m->parent()) return "/";
+  if (!m->parent()) return m->depth() == 0 ? "/" : "_level" + std::to_string(m->depth());
   std::string parentPath = slashPath(script::ClipRef{m->parent()->id()});
   return (parentPath == "/" ? "" : parentPath) + "/" + m->name();
 }

@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -60,6 +61,9 @@ public:
   const std::shared_ptr<const MovieDefinition>& sharedDefinition() const { return m_definition; }
   MovieClip& root() { return *m_root; }
   const MovieClip& root() const { return *m_root; }
+  // The movies loaded into levels above 0 (loadMovieNum), by level: each
+  // drawn above the ones below it.
+  const std::map<int, std::unique_ptr<MovieClip>>& levels() const { return m_levels; }
 
   // Runs the next frame: the first call runs frame 0.
   void runFrame();
@@ -304,6 +308,12 @@ private:
   std::optional<size_t> loadMovie(script::ClipRef c, std::string_view url) override;
   bool canLoad(std::string_view url) override;
   void unloadMovie(script::ClipRef c) override;
+  // ScriptHost: levels (Levels.cpp).
+  script::ClipRef level(script::ClipRef from, int number) override;
+  script::ClipRef makeLevel(int number) override;
+  void unloadLevel(int number) override;
+  // The main clip of the level a display object is in.
+  DisplayObject& topOf(DisplayObject& object) const;
   // Removes a clip's children and variables before new content comes in.
   void clearContent(MovieClip& target);
   // The file a URL names in the movie's folder, at most maxBytes long;
@@ -341,6 +351,9 @@ private:
   std::shared_ptr<const MovieDefinition> m_definition;
   int m_version;
   std::unique_ptr<MovieClip> m_root;
+  // Levels above 0, each a main clip without a parent whose depth is its
+  // level's number.
+  std::map<int, std::unique_ptr<MovieClip>> m_levels;
   std::unordered_map<uint32_t, DisplayObject*> m_objects;
   // Sound settings scripts gave clips, by clip id (0: the whole movie).
   std::unordered_map<uint32_t, SoundTerms> m_soundTerms;

@@ -91,6 +91,9 @@ public:
   // The clip tree.
   virtual bool exists(ClipRef clip) = 0;
   virtual ClipRef root(ClipRef clip) = 0;
+  // The main clip of level n (_level0 is the first movie's); none when no
+  // movie is loaded there. from is the clip that asks.
+  virtual ClipRef level(ClipRef from, int number) { return number == 0 ? root(from) : ClipRef{}; }
   virtual ClipRef parent(ClipRef clip) = 0;
   // A child by instance name (case-insensitive before SWF 7).
   virtual ClipRef child(ClipRef clip, std::string_view name) = 0;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/ClipObject.h"
 #include "engine/script/Function.h"
 #include "engine/script/Machine.h"
 #include "engine/script/builtins/Install.h"
@@ -41,6 +42,16 @@ ClipRef targetClip(Machine& m, const Value& target) {
   return m.resolvePath(m.host().mainClip(), path);
 }
 
+// The level a target names (a number or "_levelN"), or -1.
+int levelOf(Machine& m, const Value& target) {
+  if (target.isNumber()) {
+    double level = target.asNumber();
+    return std::isfinite(level) && level >= 0 && level < 2147483647.0 ? int(level) : -1;
+  }
+  if (!target.isString()) return -1;
+  return levelNumber(target.asString().view(), m.version());
+}
+
 void broadcast(Machine& m, const Value& loader, std::string_view event, std::span<const Value> rest) {
   if (!loader.isObject()) return;
   std::vector<Value> args{m.makeString(std::string(event))};
@@ -63,14 +74,37 @@ Value loadStep(NativeCall& c) {
   Value target = field("target");
   double step = m.toNumber(field("step"));
   auto finish = [&] { m.removeTimer(int(m.toNumber(field("timer")))); };
+  Value url = field("url");
+  std::string_view where = url.isString() ? url.asString().view() : std::string_view();
+  // A load into a level makes the level once the file is found there; an
+  // empty URL unloads the level.
+  Value level = field("level");
+  if (level.isNumber() && step == 0) {
+    int number = int(level.asNumber());
+    if (where.empty()) {
+      finish();
+      m.host().unloadLevel(number);
+      return Value();
+    }
+    if (m.host().canLoad(where)) {
+      if (Object* made = m.clipObject(m.host().makeLevel(number))) {
+        target = Value::object(made);
+        m.set(job, m.intern("target"), target);
+      }
+    }
+    if (!target.isObject()) {
+      finish();
+      Value rest[] = {target, m.makeString("URLNotFound")};
+      broadcast(m, loader, "onLoadError", rest);
+      return Value();
+    }
+  }
   ClipRef clip = m.clipOf(target);
   if (!m.host().exists(clip)) {
     finish();
     return Value();
   }
   m.set(job, m.intern("step"), Value::number(step + 1));
-  Value url = field("url");
-  std::string_view where = url.isString() ? url.asString().view() : std::string_view();
   if (step == 0) {
     // A file that is not there is told after the frame of the request; a
     // loader's file comes in a frame later, a plain loadMovie's at once.
@@ -117,7 +151,13 @@ Value loadClip(NativeCall& c) {
   Value url = c.arg(0);
   ClipRef clip = targetClip(m, c.arg(1));
   if (m.unwinding()) return Value();
-  if (!m.clipObject(clip)) return Value::boolean(false);
+  if (!m.clipObject(clip)) {
+    // A level comes into being when its movie loads.
+    int number = levelOf(m, c.arg(1));
+    if (number < 0 || m.unwinding()) return Value::boolean(false);
+    loadMovieNum(m, c.thisValue, number, url);
+    return Value::boolean(true);
+  }
   loadMovie(m, c.thisValue, clip, url);
   return Value::boolean(true);
 }
@@ -183,6 +223,18 @@ void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) 
   Value job = Value::object(m.newObject());
   m.set(job, m.intern("loader"), loader);
   m.set(job, m.intern("target"), Value::object(target));
+  m.set(job, m.intern("url"), url);
+  m.set(job, m.intern("step"), Value::number(0));
+  FunctionObject* step = m.newNative(loadStep);
+  step->data() = job;
+  int id = m.addTimer(Value::object(step), Value(), String(), {}, 0, false);
+  m.set(job, m.intern("timer"), Value::number(id));
+}
+
+void loadMovieNum(Machine& m, const Value& loader, int level, const Value& url) {
+  Value job = Value::object(m.newObject());
+  m.set(job, m.intern("loader"), loader);
+  m.set(job, m.intern("level"), Value::number(level));
   m.set(job, m.intern("url"), url);
   m.set(job, m.intern("step"), Value::number(0));
   FunctionObject* step = m.newNative(loadStep);
