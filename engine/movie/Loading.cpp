@@ -80,6 +80,13 @@ void Movie::unloadMovie(script::ClipRef c) {
   target->setCurrentFrame(0);
 }
 
+void Movie::runFirstFrame(script::ClipRef c) {
+  MovieClip* target = clip(c);
+  if (!target || target->currentFrame() >= 0) return;
+  runFrameTags(*target, 0);
+  runActions();
+}
+
 bool Movie::canLoad(std::string_view url) {
   return readLoadable(url, format::LoadOptions{}.maxBytes).has_value();
 }

@@ -165,7 +165,7 @@ private:
   const Dictionary& dictionaryOf(const MovieClip& clip) const;
   void removeChild(MovieClip& parent, int depth);
   void forget(DisplayObject& object);
-  void queueInitAction(const InitActionCommand& init);
+  void queueInitAction(const MovieClip& clip, const InitActionCommand& init);
   void takeBackground(const format::Rgba& color) {
     if (!m_background) m_background = color;
   }
@@ -308,6 +308,7 @@ private:
   std::optional<size_t> loadMovie(script::ClipRef c, std::string_view url) override;
   bool canLoad(std::string_view url) override;
   void unloadMovie(script::ClipRef c) override;
+  void runFirstFrame(script::ClipRef c) override;
   // ScriptHost: levels (Levels.cpp).
   script::ClipRef level(script::ClipRef from, int number) override;
   script::ClipRef makeLevel(int number) override;
@@ -375,7 +376,7 @@ private:
   std::vector<uint32_t> m_unloading;
   // Text fields bound to timeline variables.
   std::vector<uint32_t> m_boundTexts;
-  std::set<uint16_t> m_initDone;
+  std::set<std::pair<const Dictionary*, uint16_t>> m_initDone;
   bool m_runningActions = false;
   std::unique_ptr<script::Machine> m_machine;
   size_t m_heapAfterCollection = 0;

@@ -44,6 +44,9 @@ public:
   // Empties a clip as a load replaces its content, leaving nothing in
   // its place.
   virtual void unloadMovie(ClipRef /*clip*/) {}
+  // Runs the first frame of a movie just loaded into clip, and what it
+  // queues, now rather than at the next frame.
+  virtual void runFirstFrame(ClipRef /*clip*/) {}
   // The main clip of level n, made empty when no movie is there yet
   // (loadMovieNum loads into it); none for a number past the levels.
   virtual ClipRef makeLevel(int /*number*/) { return {}; }

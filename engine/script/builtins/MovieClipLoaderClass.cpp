@@ -62,8 +62,8 @@ void broadcast(Machine& m, const Value& loader, std::string_view event, std::spa
 // A load runs by frames, through a timer that fires after each frame's
 // actions. The frame after the request, the file is read and the
 // listeners hear onLoadStart, onLoadProgress and onLoadComplete, or
-// onLoadError(target, "URLNotFound") when it cannot be loaded; the frame
-// after that, once the movie's first frame has run, onLoadInit. The job
+// onLoadError(target, "URLNotFound") when it cannot be loaded; then the
+// movie's first frame runs and they hear onLoadInit. The job
 // object (the callee's data) holds the loader, the target, the URL, the
 // step reached and the timer's id.
 Value loadStep(NativeCall& c) {
@@ -141,6 +141,15 @@ Value loadStep(NativeCall& c) {
   if (m.unwinding()) return Value();
   Value complete[] = {target, Value::number(0)};
   broadcast(m, loader, "onLoadComplete", complete);
+  if (m.unwinding()) return Value();
+  // The movie's first frame runs at once, and the listeners hear it has
+  // begun (onLoadInit) in the same turn.
+  finish();
+  if (!m.host().exists(clip)) return Value();
+  m.host().runFirstFrame(clip);
+  if (m.unwinding()) return Value();
+  Value init[] = {target};
+  broadcast(m, loader, "onLoadInit", init);
   return Value();
 }
 
