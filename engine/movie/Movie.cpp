@@ -228,7 +228,7 @@ void Movie::runFrameTags(MovieClip& clip, int frame) {
     } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
       m_actionQueue.push_back({id, action->code});
     } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
-      queueInitAction(*init);
+      queueInitAction(clip, *init);
     } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
       takeBackground(background->color);
     }
@@ -287,7 +287,7 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
       } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
         if (f == target) m_actionQueue.push_back({clip.id(), action->code});
       } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
-        queueInitAction(*init);
+        queueInitAction(clip, *init);
       } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
         takeBackground(background->color);
       }
@@ -440,9 +440,11 @@ void Movie::forget(DisplayObject& object) {
     for (const auto& child : c->children()) forget(*child);
 }
 
-void Movie::queueInitAction(const InitActionCommand& init) {
-  if (!m_initDone.insert(init.spriteId).second) return;
-  m_initQueue.push_back({m_root->id(), init.code});
+void Movie::queueInitAction(const MovieClip& clip, const InitActionCommand& init) {
+  // Once per sprite of each movie: a movie loaded later has sprites of its
+  // own under the same ids, and runs their init actions on its own timeline.
+  if (!m_initDone.insert({&dictionaryOf(clip), init.spriteId}).second) return;
+  m_initQueue.push_back({clip.id(), init.code});
 }
 
 // ---------------------------------------------------------------------------
