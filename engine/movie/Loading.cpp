@@ -4,6 +4,7 @@
 
 #include "engine/format/SwfFile.h"
 #include "engine/movie/Movie.h"
+#include "engine/script/builtins/Loading.h"
 
 namespace engine::movie {
 
@@ -80,6 +81,13 @@ void Movie::unloadMovie(script::ClipRef c) {
   target->setCurrentFrame(0);
 }
 
+void Movie::runFirstFrame(script::ClipRef c) {
+  MovieClip* target = clip(c);
+  if (!target || target->currentFrame() >= 0) return;
+  runFrameTags(*target, 0);
+  runActions();
+}
+
 bool Movie::canLoad(std::string_view url) {
   return readLoadable(url, format::LoadOptions{}.maxBytes).has_value();
 }
@@ -113,6 +121,15 @@ std::optional<size_t> Movie::loadMovie(script::ClipRef c, std::string_view url) 
   for (const std::string& problem : loaded.definition->warnings()) warn(problem);
 
   clearContent(*target);
+  // The URL's query gives the loaded movie its first variables, as the
+  // page's flashVars give the first movie.
+  size_t query = url.find('?');
+  if (query != std::string_view::npos) {
+    std::string_view text = url.substr(query + 1);
+    text = text.substr(0, text.find('#'));
+    if (script::Object* object = m_machine->clipObject(c))
+      script::builtins::decodeVariables(*m_machine, script::Value::object(object), text);
+  }
   target->setCharacter(loaded.character.get());
   target->setTimeline(loaded.definition->timeline());
   target->setCurrentFrame(-1);

@@ -234,7 +234,7 @@ void Movie::runFrameTags(MovieClip& clip, int frame) {
     } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
       m_actionQueue.push_back({id, action->code});
     } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
-      queueInitAction(*init);
+      queueInitAction(clip, *init);
     } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
       takeBackground(background->color);
     } else if (const auto* sound = std::get_if<SoundCommand>(&command)) {
@@ -299,7 +299,7 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
       } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
         if (f == target) m_actionQueue.push_back({clip.id(), action->code});
       } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
-        queueInitAction(*init);
+        queueInitAction(clip, *init);
       } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
         takeBackground(background->color);
       }
@@ -452,9 +452,11 @@ void Movie::forget(DisplayObject& object) {
     for (const auto& child : c->children()) forget(*child);
 }
 
-void Movie::queueInitAction(const InitActionCommand& init) {
-  if (!m_initDone.insert(init.spriteId).second) return;
-  m_initQueue.push_back({m_root->id(), init.code});
+void Movie::queueInitAction(const MovieClip& clip, const InitActionCommand& init) {
+  // Once per sprite of each movie: a movie loaded later has sprites of its
+  // own under the same ids, and runs their init actions on its own timeline.
+  if (!m_initDone.insert({&dictionaryOf(clip), init.spriteId}).second) return;
+  m_initQueue.push_back({clip.id(), init.code});
 }
 
 // ---------------------------------------------------------------------------
@@ -679,7 +681,10 @@ int Movie::totalFrames(script::ClipRef c) {
 
 int Movie::framesLoaded(script::ClipRef c) { return totalFrames(c); }
 
-script::ClipRef Movie::root(script::ClipRef) { return script::ClipRef{m_root->id()}; }
+script::ClipRef Movie::root(script::ClipRef c) {
+  DisplayObject* m = object(c);
+  return script::ClipRef{m ? topOf(*m).id() : m_root->id()};
+}
 
 script::ClipRef Movie::parent(script::ClipRef c) {
   DisplayObject* m = object(c);
@@ -700,14 +705,14 @@ script::ClipRef Movie::child(script::ClipRef c, std::string_view name) {
 std::string Movie::targetPath(script::ClipRef c) {
   DisplayObject* m = object(c);
   if (!m) return "";
-  if (!m->parent()) return "_level0";
+  if (!m->parent()) return "_level" + std::to_string(m->depth());
   return targetPath(script::ClipRef{m->parent()->id()}) + "." + m->name();
 }
 
 std::string Movie::slashPath(script::ClipRef c) {
   DisplayObject* m = object(c);
   if (!m) return "";
-  if (!m->parent()) return "/";
+  if (!m->parent()) return m->depth() == 0 ? "/" : "_level" + std::to_string(m->depth());
   std::string parentPath = slashPath(script::ClipRef{m->parent()->id()});
   return (parentPath == "/" ? "" : parentPath) + "/" + m->name();
 }

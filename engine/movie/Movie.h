@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -61,6 +62,9 @@ public:
   const std::shared_ptr<const MovieDefinition>& sharedDefinition() const { return m_definition; }
   MovieClip& root() { return *m_root; }
   const MovieClip& root() const { return *m_root; }
+  // The movies loaded into levels above 0 (loadMovieNum), by level: each
+  // drawn above the ones below it.
+  const std::map<int, std::unique_ptr<MovieClip>>& levels() const { return m_levels; }
 
   // Runs the next frame: the first call runs frame 0.
   void runFrame();
@@ -166,7 +170,7 @@ private:
   const Dictionary& dictionaryOf(const MovieClip& clip) const;
   void removeChild(MovieClip& parent, int depth);
   void forget(DisplayObject& object);
-  void queueInitAction(const InitActionCommand& init);
+  void queueInitAction(const MovieClip& clip, const InitActionCommand& init);
   void takeBackground(const format::Rgba& color) {
     if (!m_background) m_background = color;
   }
@@ -315,6 +319,13 @@ private:
   std::optional<size_t> loadMovie(script::ClipRef c, std::string_view url) override;
   bool canLoad(std::string_view url) override;
   void unloadMovie(script::ClipRef c) override;
+  void runFirstFrame(script::ClipRef c) override;
+  // ScriptHost: levels (Levels.cpp).
+  script::ClipRef level(script::ClipRef from, int number) override;
+  script::ClipRef makeLevel(int number) override;
+  void unloadLevel(int number) override;
+  // The main clip of the level a display object is in.
+  DisplayObject& topOf(DisplayObject& object) const;
   // Removes a clip's children and variables before new content comes in.
   void clearContent(MovieClip& target);
   // The file a URL names in the movie's folder, at most maxBytes long;
@@ -352,6 +363,9 @@ private:
   std::shared_ptr<const MovieDefinition> m_definition;
   int m_version;
   std::unique_ptr<MovieClip> m_root;
+  // Levels above 0, each a main clip without a parent whose depth is its
+  // level's number.
+  std::map<int, std::unique_ptr<MovieClip>> m_levels;
   std::unordered_map<uint32_t, DisplayObject*> m_objects;
   // Sound settings scripts gave clips, by clip id (0: the whole movie).
   std::unordered_map<uint32_t, SoundTerms> m_soundTerms;
@@ -376,7 +390,7 @@ private:
   std::unordered_map<uint32_t, std::vector<bool>> m_staticSelection;
   // Text fields bound to timeline variables.
   std::vector<uint32_t> m_boundTexts;
-  std::set<uint16_t> m_initDone;
+  std::set<std::pair<const Dictionary*, uint16_t>> m_initDone;
   bool m_runningActions = false;
   std::unique_ptr<script::Machine> m_machine;
   size_t m_heapAfterCollection = 0;

@@ -107,6 +107,11 @@ uint64_t StageRenderer::signature(const Player& player, int width, int height) c
   h.value(player.backgroundColor());
   h.value(player.movie() != nullptr);
   if (const movie::MovieClip* root = player.root()) hashTree(h, *root, 0);
+  if (const movie::Movie* mv = player.movie())
+    for (const auto& [number, level] : mv->levels()) {
+      h.value(number);
+      hashTree(h, *level, 0);
+    }
   return h.h;
 }
 
@@ -140,6 +145,8 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   m_renderer.setStageScale(stage.a * 20);
   ++m_drawingFrame;
   drawList(*root, stage, {}, 0);
+  // The movies of higher levels draw over the first one, in their order.
+  for (const auto& [number, level] : mv->levels()) drawList(*level, stage, {}, 0);
   m_renderer.end();
   std::erase_if(m_drawings, [&](const auto& entry) { return entry.second.frame != m_drawingFrame; });
   target.setPicture(sig);

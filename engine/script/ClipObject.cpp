@@ -9,22 +9,20 @@
 
 namespace engine::script {
 
-namespace {
-
-// "_level0", "_level12": the root of level n (only level 0 exists here).
-// The word is matched without case only before SWF 7, like every name.
-bool isLevelName(std::string_view name, int swfVersion) {
-  if (name.size() < 7) return false;
+int levelNumber(std::string_view name, int swfVersion) {
+  // Nine digits at most: a level's number is a depth, and no more fit.
+  if (name.size() < 7 || name.size() > 15) return -1;
   for (size_t i = 0; i < 6; ++i) {
     char c = swfVersion >= 7 ? name[i] : char(name[i] | 0x20);
-    if (c != "_level"[i] && name[i] != '_') return false;
+    if (c != "_level"[i] && name[i] != '_') return -1;
   }
-  for (size_t i = 6; i < name.size(); ++i)
-    if (name[i] < '0' || name[i] > '9') return false;
-  return true;
+  int number = 0;
+  for (size_t i = 6; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    number = number * 10 + (name[i] - '0');
+  }
+  return number;
 }
-
-}  // namespace
 
 bool ClipObject::getSpecial(Machine& machine, const String& name, Value& out) {
   if (m_removed) return false;
@@ -47,12 +45,11 @@ bool ClipObject::getSpecial(Machine& machine, const String& name, Value& out) {
       out = Value::object(machine.global());
       return true;
     }
-    if (isLevelName(text, machine.version())) {
-      if (std::atoi(text.data() + 6) == 0) {
-        out = Value::object(machine.clipObject(host.root(m_clip)));
-        return true;
-      }
-      return false;
+    if (int number = levelNumber(text, machine.version()); number >= 0) {
+      ClipRef level = host.level(m_clip, number);
+      if (!level) return false;
+      out = Value::object(machine.clipObject(level));
+      return true;
     }
   }
   if (ClipRef child = host.child(m_clip, text)) {

@@ -11,6 +11,11 @@ namespace engine::script {
 // to the clip's id, which is never reused: once the clip is removed the
 // object answers nothing, and the machine follows the path it had to a
 // clip that took its place.
+// The n of a level's name ("_level0", "_level12"), or -1 for any other
+// name. The word is matched without case only before SWF 7, like every
+// name.
+int levelNumber(std::string_view name, int swfVersion);
+
 class ClipObject : public Object {
 public:
   ClipObject(Object* proto, ClipRef clip, String path)

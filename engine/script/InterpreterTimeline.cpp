@@ -142,6 +142,10 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
     }
     case ActionCode::GetURL: {
       const auto& d = action.as<GetUrlData>();
+      if (int level = levelNumber(d.target, m.version()); level >= 0) {
+        builtins::loadMovieNum(m, Value(), level, m.makeString(std::string(d.url)));
+        return true;
+      }
       host.getUrl(d.url, d.target, 0);
       return true;
     }
@@ -153,6 +157,13 @@ bool Interpreter::executeTimeline(Frame& frame, const Action& action, size_t& ne
         // loadVariables and loadVariablesNum: the target is a clip's path.
         ClipRef clip = target.view().empty() ? ClipRef{} : m.resolvePath(frame.target, target.view());
         if (host.exists(clip)) builtins::loadVariables(m, clip, url.view());
+        return true;
+      }
+      int level = levelNumber(target.view(), m.version());
+      if (level >= 0 && !(d.loadTarget && host.level(frame.target, level))) {
+        // loadMovieNum and unloadMovieNum, or a loadMovie into a level
+        // not made yet.
+        builtins::loadMovieNum(m, Value(), level, Value::string(url));
         return true;
       }
       if (d.loadTarget) {

@@ -44,6 +44,15 @@ public:
   // Empties a clip as a load replaces its content, leaving nothing in
   // its place.
   virtual void unloadMovie(ClipRef /*clip*/) {}
+  // Runs the first frame of a movie just loaded into clip, and what it
+  // queues, now rather than at the next frame.
+  virtual void runFirstFrame(ClipRef /*clip*/) {}
+  // The main clip of level n, made empty when no movie is there yet
+  // (loadMovieNum loads into it); none for a number past the levels.
+  virtual ClipRef makeLevel(int /*number*/) { return {}; }
+  // unloadMovieNum: the movie of level n goes, with its unload events;
+  // level 0 keeps its clip and loses its content.
+  virtual void unloadLevel(int /*number*/) {}
   // Whether a URL names a file loadMovie could read (a load that cannot
   // be made is told at once).
   virtual bool canLoad(std::string_view /*url*/) { return false; }
@@ -85,6 +94,9 @@ public:
   // The clip tree.
   virtual bool exists(ClipRef clip) = 0;
   virtual ClipRef root(ClipRef clip) = 0;
+  // The main clip of level n (_level0 is the first movie's); none when no
+  // movie is loaded there. from is the clip that asks.
+  virtual ClipRef level(ClipRef from, int number) { return number == 0 ? root(from) : ClipRef{}; }
   virtual ClipRef parent(ClipRef clip) = 0;
   // A child by instance name (case-insensitive before SWF 7).
   virtual ClipRef child(ClipRef clip, std::string_view name) = 0;

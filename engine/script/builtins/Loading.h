@@ -19,4 +19,8 @@ void loadVariables(Machine& m, ClipRef clip, std::string_view url);
 // MovieClipLoader) hears the events of the load, undefined none.
 void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url);
 
+// loadMovieNum and unloadMovieNum (an empty URL): the movie at url goes
+// into level n, made when the file is found; a loader hears the events.
+void loadMovieNum(Machine& m, const Value& loader, int level, const Value& url);
+
 }  // namespace engine::script::builtins

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/ClipObject.h"
 #include "engine/script/Function.h"
 #include "engine/script/Machine.h"
 #include "engine/script/builtins/Install.h"
@@ -41,6 +42,16 @@ ClipRef targetClip(Machine& m, const Value& target) {
   return m.resolvePath(m.host().mainClip(), path);
 }
 
+// The level a target names (a number or "_levelN"), or -1.
+int levelOf(Machine& m, const Value& target) {
+  if (target.isNumber()) {
+    double level = target.asNumber();
+    return std::isfinite(level) && level >= 0 && level < 2147483647.0 ? int(level) : -1;
+  }
+  if (!target.isString()) return -1;
+  return levelNumber(target.asString().view(), m.version());
+}
+
 void broadcast(Machine& m, const Value& loader, std::string_view event, std::span<const Value> rest) {
   if (!loader.isObject()) return;
   std::vector<Value> args{m.makeString(std::string(event))};
@@ -51,8 +62,8 @@ void broadcast(Machine& m, const Value& loader, std::string_view event, std::spa
 // A load runs by frames, through a timer that fires after each frame's
 // actions. The frame after the request, the file is read and the
 // listeners hear onLoadStart, onLoadProgress and onLoadComplete, or
-// onLoadError(target, "URLNotFound") when it cannot be loaded; the frame
-// after that, once the movie's first frame has run, onLoadInit. The job
+// onLoadError(target, "URLNotFound") when it cannot be loaded; then the
+// movie's first frame runs and they hear onLoadInit. The job
 // object (the callee's data) holds the loader, the target, the URL, the
 // step reached and the timer's id.
 Value loadStep(NativeCall& c) {
@@ -63,14 +74,37 @@ Value loadStep(NativeCall& c) {
   Value target = field("target");
   double step = m.toNumber(field("step"));
   auto finish = [&] { m.removeTimer(int(m.toNumber(field("timer")))); };
+  Value url = field("url");
+  std::string_view where = url.isString() ? url.asString().view() : std::string_view();
+  // A load into a level makes the level once the file is found there; an
+  // empty URL unloads the level.
+  Value level = field("level");
+  if (level.isNumber() && step == 0) {
+    int number = int(level.asNumber());
+    if (where.empty()) {
+      finish();
+      m.host().unloadLevel(number);
+      return Value();
+    }
+    if (m.host().canLoad(where)) {
+      if (Object* made = m.clipObject(m.host().makeLevel(number))) {
+        target = Value::object(made);
+        m.set(job, m.intern("target"), target);
+      }
+    }
+    if (!target.isObject()) {
+      finish();
+      Value rest[] = {target, m.makeString("URLNotFound")};
+      broadcast(m, loader, "onLoadError", rest);
+      return Value();
+    }
+  }
   ClipRef clip = m.clipOf(target);
   if (!m.host().exists(clip)) {
     finish();
     return Value();
   }
   m.set(job, m.intern("step"), Value::number(step + 1));
-  Value url = field("url");
-  std::string_view where = url.isString() ? url.asString().view() : std::string_view();
   if (step == 0) {
     // A file that is not there is told after the frame of the request; a
     // loader's file comes in a frame later, a plain loadMovie's at once.
@@ -107,6 +141,15 @@ Value loadStep(NativeCall& c) {
   if (m.unwinding()) return Value();
   Value complete[] = {target, Value::number(0)};
   broadcast(m, loader, "onLoadComplete", complete);
+  if (m.unwinding()) return Value();
+  // The movie's first frame runs at once, and the listeners hear it has
+  // begun (onLoadInit) in the same turn.
+  finish();
+  if (!m.host().exists(clip)) return Value();
+  m.host().runFirstFrame(clip);
+  if (m.unwinding()) return Value();
+  Value init[] = {target};
+  broadcast(m, loader, "onLoadInit", init);
   return Value();
 }
 
@@ -117,7 +160,13 @@ Value loadClip(NativeCall& c) {
   Value url = c.arg(0);
   ClipRef clip = targetClip(m, c.arg(1));
   if (m.unwinding()) return Value();
-  if (!m.clipObject(clip)) return Value::boolean(false);
+  if (!m.clipObject(clip)) {
+    // A level comes into being when its movie loads.
+    int number = levelOf(m, c.arg(1));
+    if (number < 0 || m.unwinding()) return Value::boolean(false);
+    loadMovieNum(m, c.thisValue, number, url);
+    return Value::boolean(true);
+  }
   loadMovie(m, c.thisValue, clip, url);
   return Value::boolean(true);
 }
@@ -183,6 +232,18 @@ void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) 
   Value job = Value::object(m.newObject());
   m.set(job, m.intern("loader"), loader);
   m.set(job, m.intern("target"), Value::object(target));
+  m.set(job, m.intern("url"), url);
+  m.set(job, m.intern("step"), Value::number(0));
+  FunctionObject* step = m.newNative(loadStep);
+  step->data() = job;
+  int id = m.addTimer(Value::object(step), Value(), String(), {}, 0, false);
+  m.set(job, m.intern("timer"), Value::number(id));
+}
+
+void loadMovieNum(Machine& m, const Value& loader, int level, const Value& url) {
+  Value job = Value::object(m.newObject());
+  m.set(job, m.intern("loader"), loader);
+  m.set(job, m.intern("level"), Value::number(level));
   m.set(job, m.intern("url"), url);
   m.set(job, m.intern("step"), Value::number(0));
   FunctionObject* step = m.newNative(loadStep);
