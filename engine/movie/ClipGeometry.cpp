@@ -177,12 +177,29 @@ std::optional<format::Rect> Movie::clipBounds(script::ClipRef c, script::ClipRef
   MovieClip* m = clip(c);
   MovieClip* target = clip(space);
   if (!m || !target) return std::nullopt;
+  // Flash's empty bounds are a corner far out, 0x7FFFFFF twips; once bounds
+  // have been measured in the space of a clip in an SWF 8 movie (or in a
+  // movie loaded into one), the player reads that corner as 0x8000000 for
+  // the rest of its run, whichever movie asks.
+  int version = m_version;
+  for (const MovieClip* c = target; c; c = c->parent())
+    if (const Character* character = c->character(); character && character->definition)
+      version = std::max(version, character->definition->version());
+  if (version >= 8) m_boundsMeasuredBySwf8 = true;
   // The clip's own box, carried whole into the other space.
   const format::Rect local = boundsIn(*m, Affine{}, withStrokes);
+  if (local == format::Rect{}) {
+    const int32_t corner = m_boundsMeasuredBySwf8 ? 0x8000000 : 0x7FFFFFF;
+    return format::Rect{corner, corner, corner, corner};
+  }
   if (m == target) return local;
+  // Flash carries the box onto the stage, to whole twips, and from there
+  // into the target's space.
   Affine toSpace = stageMatrixOf(*target);
   if (!toSpace.invert()) return format::Rect{};
-  return transformedBox(local, toSpace * stageMatrixOf(*m));
+  toSpace.tx = std::round(toSpace.tx);
+  toSpace.ty = std::round(toSpace.ty);
+  return transformedBox(transformedBox(local, stageMatrixOf(*m)), toSpace);
 }
 
 std::optional<format::Matrix> Movie::stageMatrix(script::ClipRef c) {

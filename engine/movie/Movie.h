@@ -395,6 +395,9 @@ private:
   // went down on and is still held on (ids; 0 for none).
   uint32_t m_hoverButton = 0;
   uint32_t m_pressedButton = 0;
+  // Set once a clip of an SWF 8 or later movie has measured its bounds:
+  // from then on empty bounds read a twip further out (ClipGeometry.cpp).
+  bool m_boundsMeasuredBySwf8 = false;
 
 };
 

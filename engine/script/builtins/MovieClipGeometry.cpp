@@ -121,8 +121,10 @@ Value hitTest(NativeCall& c) {
   ClipRef root = m.host().root(clip);
   std::optional<format::Rect> a = m.host().clipBounds(clip, root, true);
   std::optional<format::Rect> b = m.host().clipBounds(other, root, true);
+  // Empty bounds come as all zeros or as one far corner.
   auto none = [](const std::optional<format::Rect>& r) {
-    return !r || (r->xMin == 0 && r->xMax == 0 && r->yMin == 0 && r->yMax == 0);
+    return !r || (r->xMin == r->xMax && r->yMin == r->yMax && r->xMin == r->yMin &&
+                  (r->xMin == 0 || r->xMin >= kNoBounds));
   };
   if (none(a) || none(b)) return Value::boolean(false);
   return Value::boolean(a->xMin <= b->xMax && b->xMin <= a->xMax && a->yMin <= b->yMax && b->yMin <= a->yMax);
