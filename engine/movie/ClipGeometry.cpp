@@ -189,7 +189,8 @@ std::optional<format::Rect> Movie::clipBounds(script::ClipRef c, script::ClipRef
   // The clip's own box, carried whole into the other space.
   const format::Rect local = boundsIn(*m, Affine{}, withStrokes);
   if (local == format::Rect{}) {
-    const int32_t corner = m_boundsMeasuredBySwf8 ? 0x8000000 : 0x7FFFFFF;
+    // A clip measured in its own space keeps the first corner.
+    const int32_t corner = m_boundsMeasuredBySwf8 && m != target ? 0x8000000 : 0x7FFFFFF;
     return format::Rect{corner, corner, corner, corner};
   }
   if (m == target) return local;
