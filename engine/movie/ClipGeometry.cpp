@@ -203,6 +203,10 @@ std::optional<format::Rect> Movie::clipBounds(script::ClipRef c, script::ClipRef
   return transformedBox(transformedBox(local, stageMatrixOf(*m)), toSpace);
 }
 
+void Movie::setMask(script::ClipRef c, script::ClipRef mask) {
+  if (MovieClip* m = clip(c)) m->setScriptMask(clip(mask));
+}
+
 std::optional<format::Matrix> Movie::stageMatrix(script::ClipRef c) {
   MovieClip* m = clip(c);
   if (!m) return std::nullopt;

@@ -295,6 +295,7 @@ private:
   // Reports a drawing that reached its bound, once per movie.
   void drawingLimited(const ClipDrawing& drawing);
   std::optional<format::Rect> clipBounds(script::ClipRef c, script::ClipRef space, bool withStrokes) override;
+  void setMask(script::ClipRef c, script::ClipRef mask) override;
   std::optional<format::Matrix> stageMatrix(script::ClipRef c) override;
   bool hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) override;
   int swfVersion(script::ClipRef) override { return m_version; }
