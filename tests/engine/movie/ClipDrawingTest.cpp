@@ -272,5 +272,58 @@ TEST(ClipDrawing, BoundsInAnotherSpaceGoThroughTheStageAndEmptyOnesReadAsAFarCor
   }
 }
 
+// createEmptyMovieClip(name, depth) on _root with a black rectangle drawn
+// from (x, y), w by h pixels.
+void drawnClip(ActionBuilder& a, const char* name, int depth, int x, int y, int w, int h) {
+  a.pushInt(depth).pushString(name);
+  call(a, "_root", "createEmptyMovieClip", 2).op(kPop);
+  a.pushInt(0);
+  call(a, name, "beginFill", 1).op(kPop);
+  const int path[][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+  for (int i = 0; i < 4; ++i) {
+    a.pushInt(path[i][1]).pushInt(path[i][0]);
+    call(a, name, i == 0 ? "moveTo" : "lineTo", 2).op(kPop);
+  }
+  call(a, name, "endFill", 0).op(kPop);
+}
+
+TEST(ClipDrawing, SetMaskNamesItsMaskManyWaysAndLimitsWhatIsHit) {
+  // big: 0..30 square; m: 10..20 square, in _root beside big.
+  SwfWriter swf;
+  swf.version(8);
+  ActionBuilder a;
+  drawnClip(a, "big", 1, 0, 0, 30, 30);
+  drawnClip(a, "m", 2, 10, 10, 10, 10);
+  // trace(big.setMask(arg)) for each way of naming m, and the failures.
+  auto setMask = [&](auto pushArg) {
+    pushArg();
+    call(a, "big", "setMask", 1).op(kTrace);
+  };
+  setMask([&] { a.pushString("m"); });              // beside big, by name
+  setMask([&] { a.pushString("_level0:m"); });      // a colon parts names
+  setMask([&] { a.pushString("nothing"); });        // no such clip
+  setMask([&] { a.pushNull(); });                   // unmasked
+  call(a, "big", "setMask", 0).op(kTrace);          // no argument
+  setMask([&] { a.pushString("m").op(kGetVariable); });
+  // Hit only where the mask is; the mask itself is no longer hit.
+  const int points[][2] = {{15, 15}, {5, 5}};
+  for (const auto& p : points) {
+    a.pushBool(true).pushInt(p[1]).pushInt(p[0]);
+    call(a, "big", "hitTest", 3).op(kTrace);
+  }
+  a.pushBool(true).pushInt(15).pushInt(15);
+  call(a, "m", "hitTest", 3).op(kTrace);
+  a.pushNull();
+  call(a, "big", "setMask", 1).op(kPop);
+  a.pushBool(true).pushInt(5).pushInt(5);
+  call(a, "big", "hitTest", 3).op(kTrace);
+  a.end();
+  swf.root().actions(a).showFrame();
+  EXPECT_EQ(traces(swf.bytes()),
+            "true\ntrue\nfalse\ntrue\nundefined\ntrue\n"
+            "true\nfalse\nfalse\n"
+            "true\n");
+}
+
 }  // namespace
 }  // namespace engine::movie
