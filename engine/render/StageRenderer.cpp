@@ -61,7 +61,6 @@ void hashTree(Hasher& h, const movie::MovieClip& clip, int nesting) {
     h.value(o.ratio());
     h.value(o.clipDepth());
     h.value(o.visible());
-    h.value(o.scriptMask() ? o.scriptMask()->id() : 0);
     h.value(o.blendMode());
     for (const format::Filter& f : o.filters()) {
       h.value(f.type);
@@ -139,7 +138,6 @@ bool StageRenderer::draw(const Player& player, FrameBuffer& target) {
   m_layersThisFrame = 0;
   m_maskDefinitions = 0;
   m_renderer.setStageScale(stage.a * 20);
-  m_stage = stage;
   ++m_drawingFrame;
   drawList(*root, stage, {}, 0);
   m_renderer.end();
@@ -186,40 +184,9 @@ void StageRenderer::drawList(const movie::MovieClip& clip, const Transform& m, c
       continue;
     }
     if (!o.visible()) continue;
-    // A clip a script made a mask shows only as that mask.
-    if (o.maskedObject() && m_maskDefinitions == 0) continue;
-    if (o.scriptMask() && m_maskDefinitions == 0) {
-      drawScriptMasked(o, om, ocx, nesting);
-      continue;
-    }
     drawBlended(o, om, ocx, nesting);
   }
   while (openCount-- > 0) mask(DrawCall::Kind::PopMask);
-}
-
-void StageRenderer::drawScriptMasked(const movie::DisplayObject& o, const Transform& m, const ColorTransform& cx,
-                                     int nesting) {
-  // The mask is drawn where it stands on the stage, wherever it is in the
-  // tree: through its parents' matrices below the main timeline, as the
-  // main timeline's own children are.
-  const movie::DisplayObject* chain[kMaxNesting];
-  int count = 0;
-  for (const movie::DisplayObject* p = o.scriptMask(); p && p->parent(); p = p->parent()) {
-    if (count == kMaxNesting) {
-      drawBlended(o, m, cx, nesting);
-      return;
-    }
-    chain[count++] = p;
-  }
-  Transform mm = m_stage;
-  while (count > 0) mm = mm * ShapeConverter::toTransform(chain[--count]->matrix());
-  mask(DrawCall::Kind::BeginMask);
-  ++m_maskDefinitions;
-  drawObject(*o.scriptMask(), mm, {}, nesting);
-  --m_maskDefinitions;
-  mask(DrawCall::Kind::EndMask);
-  drawBlended(o, m, cx, nesting);
-  mask(DrawCall::Kind::PopMask);
 }
 
 void StageRenderer::drawShape(const Shape& s, const Transform& m, const ColorTransform& cx) {

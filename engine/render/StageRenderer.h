@@ -84,8 +84,6 @@ private:
   // What scripts drew into a clip, beneath its children.
   void drawDrawing(const movie::MovieClip& clip, const Transform& m, const ColorTransform& cx);
   void mask(DrawCall::Kind kind);
-  // Draws an object under the mask a script gave it.
-  void drawScriptMasked(const movie::DisplayObject& object, const Transform& m, const ColorTransform& cx, int nesting);
 
   CharacterCache m_cache;
   Renderer m_renderer;
@@ -98,8 +96,6 @@ private:
   int m_layersThisFrame = 0;
   // Inside a mask's own content no layer is made.
   int m_maskDefinitions = 0;
-  // Stage twips to device pixels for the frame being drawn.
-  Transform m_stage;
   FilterScratch m_filterScratch;
   double m_stageScale = 1;
   // Clips' drawings converted for the renderer, by clip id, kept while the

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/player/Player.h"
-#include "tests/engine/support/ActionBuilder.h"
 #include "tests/engine/support/SwfWriter.h"
 
 namespace engine::render {
@@ -167,45 +166,6 @@ TEST(StageRenderer, BlendModesCompositeALayerOntoWhatLiesUnder) {
     EXPECT_EQ(frame.pixel(4, 5), c.left);
     EXPECT_EQ(frame.pixel(15, 5), c.right);
   }
-}
-
-TEST(StageRenderer, AMaskAScriptSetShowsItsClipOnlyWhereItIsAndIsNotDrawnItself) {
-  // _root.createEmptyMovieClip(name, depth) and a rectangle drawn in it:
-  // red 0..15 x 0..30, the mask m 10..20 x 10..20; red.setMask(m).
-  using test::ActionBuilder;
-  constexpr uint8_t kPop = 0x17, kGetVariable = 0x1C, kCallMethod = 0x52;
-  ActionBuilder a;
-  auto call = [&](const char* object, const char* method, int argCount) {
-    a.pushInt(argCount).pushString(object).op(kGetVariable).pushString(method).op(kCallMethod).op(kPop);
-  };
-  auto rectangle = [&](const char* name, int depth, int x0, int y0, int x1, int y1, int color) {
-    a.pushInt(depth).pushString(name);
-    call("_root", "createEmptyMovieClip", 2);
-    a.pushInt(color);
-    call(name, "beginFill", 1);
-    const int path[][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    for (int i = 0; i < 4; ++i) {
-      a.pushInt(path[i][1]).pushInt(path[i][0]);
-      call(name, i == 0 ? "moveTo" : "lineTo", 2);
-    }
-    call(name, "endFill", 0);
-  };
-  rectangle("red", 1, 0, 0, 15, 30, 0xFF0000);
-  rectangle("m", 2, 10, 10, 20, 20, 0x000000);
-  a.pushString("m").op(kGetVariable);
-  call("red", "setMask", 1);
-  a.end();
-  SwfWriter swf;
-  swf.version(8);
-  swf.stageSize(30, 30);
-  swf.root().backgroundColor(0xFFFFFF).actions(a).showFrame();
-  auto player = load(swf);
-  FrameBuffer frame(30, 30);
-  StageRenderer r;
-  r.draw(*player, frame);
-  EXPECT_EQ(frame.pixel(12, 15), 0xFFFF0000u);  // red under the mask
-  EXPECT_EQ(frame.pixel(5, 5), 0xFFFFFFFFu);    // red outside it
-  EXPECT_EQ(frame.pixel(17, 15), 0xFFFFFFFFu);  // the mask itself
 }
 
 } // namespace
