@@ -47,12 +47,18 @@ bool inverse(const format::Matrix& m, double& x, double& y) {
   return true;
 }
 
+void apply(const Affine& m, double& x, double& y) {
+  const double nx = m.a * x + m.c * y + m.tx, ny = m.b * x + m.d * y + m.ty;
+  x = nx;
+  y = ny;
+}
+
 bool inside(const format::Rect& r, double x, double y) {
   return !(r.xMin == 0 && r.xMax == 0 && r.yMin == 0 && r.yMax == 0) && x >= r.xMin && x <= r.xMax &&
          y >= r.yMin && y <= r.yMax;
 }
 
-bool containsAt(const DisplayObject& object, double x, double y, int depth);
+bool containsAt(const DisplayObject& object, double x, double y, int depth, bool asMask = false);
 
 bool clipContains(const MovieClip& clip, double x, double y, int depth) {
   if (const ClipDrawing* drawing = clip.drawing(); drawing && shapeContains(drawing->shape(), x, y)) return true;
@@ -70,8 +76,25 @@ bool clipContains(const MovieClip& clip, double x, double y, int depth) {
   return false;
 }
 
-bool containsAt(const DisplayObject& object, double x, double y, int depth) {
-  if (depth > kMaxHitDepth || !inverse(object.matrix(), x, y)) return false;
+// Whether a point in the object's parent space hits the mask a script
+// gave the object, if it has one; the mask may be anywhere in the tree.
+bool insideScriptMask(const DisplayObject& object, double x, double y, int depth) {
+  const DisplayObject* mask = object.scriptMask();
+  if (!mask) return true;
+  if (const MovieClip* parent = object.parent()) apply(stageMatrixOf(*parent), x, y);
+  if (const MovieClip* parent = mask->parent()) {
+    Affine toParent = stageMatrixOf(*parent);
+    if (!toParent.invert()) return false;
+    apply(toParent, x, y);
+  }
+  return containsAt(*mask, x, y, depth + 1, true);
+}
+
+// A clip serving as another's mask is hit only when tested as that mask.
+bool containsAt(const DisplayObject& object, double x, double y, int depth, bool asMask) {
+  if (depth > kMaxHitDepth || (object.maskedObject() && !asMask)) return false;
+  if (!insideScriptMask(object, x, y, depth)) return false;
+  if (!inverse(object.matrix(), x, y)) return false;
   if (const MovieClip* clip = object.asMovieClip()) return clipContains(*clip, x, y, depth);
   const Character* character = object.character();
   if (!character) return false;
@@ -177,12 +200,34 @@ std::optional<format::Rect> Movie::clipBounds(script::ClipRef c, script::ClipRef
   MovieClip* m = clip(c);
   MovieClip* target = clip(space);
   if (!m || !target) return std::nullopt;
+  // Flash's empty bounds are a corner far out, 0x7FFFFFF twips; once bounds
+  // have been measured in the space of a clip in an SWF 8 movie (or in a
+  // movie loaded into one), the player reads that corner as 0x8000000 for
+  // the rest of its run, whichever movie asks.
+  int version = m_version;
+  for (const MovieClip* c = target; c; c = c->parent())
+    if (const Character* character = c->character(); character && character->definition)
+      version = std::max(version, character->definition->version());
+  if (version >= 8) m_boundsMeasuredBySwf8 = true;
   // The clip's own box, carried whole into the other space.
   const format::Rect local = boundsIn(*m, Affine{}, withStrokes);
+  if (local == format::Rect{}) {
+    // A clip measured in its own space keeps the first corner.
+    const int32_t corner = m_boundsMeasuredBySwf8 && m != target ? 0x8000000 : 0x7FFFFFF;
+    return format::Rect{corner, corner, corner, corner};
+  }
   if (m == target) return local;
+  // Flash carries the box onto the stage, to whole twips, and from there
+  // into the target's space.
   Affine toSpace = stageMatrixOf(*target);
   if (!toSpace.invert()) return format::Rect{};
-  return transformedBox(local, toSpace * stageMatrixOf(*m));
+  toSpace.tx = std::round(toSpace.tx);
+  toSpace.ty = std::round(toSpace.ty);
+  return transformedBox(transformedBox(local, stageMatrixOf(*m)), toSpace);
+}
+
+void Movie::setMask(script::ClipRef c, script::ClipRef mask) {
+  if (MovieClip* m = clip(c)) m->setScriptMask(clip(mask));
 }
 
 std::optional<format::Matrix> Movie::stageMatrix(script::ClipRef c) {

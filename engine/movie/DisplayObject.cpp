@@ -7,6 +7,21 @@ namespace engine::movie {
 DisplayObject::DisplayObject(uint32_t id, const Character* character, int depth)
     : m_id(id), m_character(character), m_depth(depth) {}
 
+DisplayObject::~DisplayObject() {
+  setScriptMask(nullptr);
+  if (m_maskedObject) m_maskedObject->m_scriptMask = nullptr;
+}
+
+void DisplayObject::setScriptMask(DisplayObject* mask) {
+  if (m_scriptMask) m_scriptMask->m_maskedObject = nullptr;
+  m_scriptMask = nullptr;
+  // A mask masks one object at a time: the last to take it keeps it.
+  if (!mask || mask == this) return;
+  if (mask->m_maskedObject) mask->m_maskedObject->m_scriptMask = nullptr;
+  mask->m_maskedObject = this;
+  m_scriptMask = mask;
+}
+
 void DisplayObject::applyPlace(const format::PlaceObject& place) {
   if (place.matrix) setMatrix(*place.matrix);
   if (place.colorTransform) m_colorTransform = *place.colorTransform;

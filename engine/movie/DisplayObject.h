@@ -20,7 +20,7 @@ class TextField;
 class DisplayObject {
 public:
   DisplayObject(uint32_t id, const Character* character, int depth);
-  virtual ~DisplayObject() = default;
+  virtual ~DisplayObject();
   DisplayObject(const DisplayObject&) = delete;
   DisplayObject& operator=(const DisplayObject&) = delete;
 
@@ -44,6 +44,12 @@ public:
   const std::vector<format::Filter>& filters() const { return m_filters; }
 
   MovieClip* parent() const { return m_parent; }
+  // The object a script made this one's mask (setMask), and the one this
+  // object masks that way; nullptr for none. Either end unlinks both when
+  // it goes or is given another.
+  DisplayObject* scriptMask() const { return m_scriptMask; }
+  DisplayObject* maskedObject() const { return m_maskedObject; }
+  void setScriptMask(DisplayObject* mask);
   // The frame of the parent's timeline whose tag placed it, or -1 when a
   // script created it.
   int placeFrame() const { return m_placeFrame; }
@@ -100,6 +106,8 @@ private:
   MovieClip* m_parent = nullptr;
   int m_placeFrame = -1;
   bool m_depthSwapped = false;
+  DisplayObject* m_scriptMask = nullptr;
+  DisplayObject* m_maskedObject = nullptr;
 };
 
 }  // namespace engine::movie

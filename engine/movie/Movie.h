@@ -306,6 +306,7 @@ private:
   // Reports a drawing that reached its bound, once per movie.
   void drawingLimited(const ClipDrawing& drawing);
   std::optional<format::Rect> clipBounds(script::ClipRef c, script::ClipRef space, bool withStrokes) override;
+  void setMask(script::ClipRef c, script::ClipRef mask) override;
   std::optional<format::Matrix> stageMatrix(script::ClipRef c) override;
   bool hitTestPoint(script::ClipRef c, double x, double y, bool shapeFlag) override;
   int swfVersion(script::ClipRef) override { return m_version; }
@@ -423,6 +424,9 @@ private:
   // went down on and is still held on (ids; 0 for none).
   uint32_t m_hoverButton = 0;
   uint32_t m_pressedButton = 0;
+  // Set once a clip of an SWF 8 or later movie has measured its bounds:
+  // from then on empty bounds read a twip further out (ClipGeometry.cpp).
+  bool m_boundsMeasuredBySwf8 = false;
 
 };
 

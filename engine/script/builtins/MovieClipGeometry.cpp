@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "engine/script/Machine.h"
 #include "engine/script/builtins/Install.h"
@@ -121,8 +122,10 @@ Value hitTest(NativeCall& c) {
   ClipRef root = m.host().root(clip);
   std::optional<format::Rect> a = m.host().clipBounds(clip, root, true);
   std::optional<format::Rect> b = m.host().clipBounds(other, root, true);
+  // Empty bounds come as all zeros or as one far corner.
   auto none = [](const std::optional<format::Rect>& r) {
-    return !r || (r->xMin == 0 && r->xMax == 0 && r->yMin == 0 && r->yMax == 0);
+    return !r || (r->xMin == r->xMax && r->yMin == r->yMax && r->xMin == r->yMin &&
+                  (r->xMin == 0 || r->xMin >= kNoBounds));
   };
   if (none(a) || none(b)) return Value::boolean(false);
   return Value::boolean(a->xMin <= b->xMax && b->xMin <= a->xMax && a->yMin <= b->yMax && b->yMin <= a->yMax);
@@ -134,6 +137,36 @@ Value getSWFVersion(NativeCall& c) {
   return Value::number(clip ? c.machine.host().swfVersion(clip) : -1);
 }
 
+// setMask(mask) makes another clip this clip's mask; null or undefined
+// takes the mask away. True once done, false when no clip is named.
+Value setMask(NativeCall& c) {
+  Machine& m = c.machine;
+  ClipRef clip = self(c);
+  if (!clip || c.count() == 0) return Value();
+  const Value& arg = c.arg(0);
+  if (arg.isNullish()) {
+    m.host().setMask(clip, {});
+    return Value::boolean(true);
+  }
+  ClipRef mask = m.clipOf(arg);
+  if (!mask) {
+    // A path (any other object reads as its string, whatever its
+    // toString gives): a colon parts its names like a dot ("_level0:a" is
+    // _level0.a), and a name is looked for beside this clip as well as
+    // in it.
+    std::string path = m.toStdString(arg);
+    if (m.unwinding()) return Value();
+    std::replace(path.begin(), path.end(), ':', '.');
+    if (!path.empty()) {
+      mask = m.resolvePath(clip, path);
+      if (ClipRef parent = mask ? ClipRef{} : m.host().parent(clip)) mask = m.resolvePath(parent, path);
+    }
+  }
+  if (!mask) return Value::boolean(false);
+  m.host().setMask(clip, mask);
+  return Value::boolean(true);
+}
+
 }  // namespace
 
 void installMovieClipGeometry(Machine& m, Object* proto) {
@@ -143,6 +176,7 @@ void installMovieClipGeometry(Machine& m, Object* proto) {
   m.defineMethod(proto, "globalToLocal", globalToLocal);
   m.defineMethod(proto, "hitTest", hitTest);
   m.defineMethod(proto, "getSWFVersion", getSWFVersion);
+  m.defineMethod(proto, "setMask", setMask, PropertyFlag::Hidden | PropertyFlag::Version6);
 }
 
 }  // namespace engine::script::builtins

@@ -219,5 +219,111 @@ TEST(ClipDrawing, ScriptsDrawAndMeasureClips) {
             "44\n");
 }
 
+std::string traces(const std::vector<uint8_t>& bytes) {
+  Player player;
+  if (!player.loadFromBytes(bytes)) return "load failed: " + player.loadError();
+  std::string out;
+  for (const auto& text : player.traceLog()) out += text + "\n";
+  return out;
+}
+
+TEST(ClipDrawing, BoundsInAnotherSpaceGoThroughTheStageAndEmptyOnesReadAsAFarCorner) {
+  // _root.createEmptyMovieClip("e", 1); trace(e.getBounds(_root).xMin);
+  // _root.createEmptyMovieClip("t", 2); t._x = 0.5; t._xscale = 300;
+  // _root.createEmptyMovieClip("d", 3); d.beginFill(0);
+  // d.moveTo(1, 0); d.lineTo(2, 0); d.lineTo(2, 1); d.endFill();
+  // trace(d.getBounds(t).xMin);
+  struct Case {
+    int version;
+    const char* expected;
+  };
+  // The box reaches t's space from the stage, by t's inverse with its
+  // offset to whole twips: 20 / 3 - 3 rounds to 4 twips, where the exact
+  // 20 / 3 - 10 / 3 would round to 3. A movie of SWF 8 reads the empty
+  // corner a twip further out.
+  for (const Case& c : {Case{7, "6710886.35\n0.2\n"}, Case{8, "6710886.4\n0.2\n"}}) {
+    SwfWriter swf;
+    swf.version(c.version);
+    ActionBuilder a;
+    auto create = [&](const char* name, int depth) {
+      a.pushInt(depth).pushString(name);
+      call(a, "_root", "createEmptyMovieClip", 2).op(kPop);
+    };
+    create("e", 1);
+    a.pushString("_root").op(kGetVariable);
+    call(a, "e", "getBounds", 1).pushString("xMin").op(kGetMember).op(kTrace);
+    create("t", 2);
+    a.pushString("t").op(kGetVariable).pushString("_x").pushNumber(0.5).op(kSetMember);
+    a.pushString("t").op(kGetVariable).pushString("_xscale").pushInt(300).op(kSetMember);
+    create("d", 3);
+    a.pushInt(0);
+    call(a, "d", "beginFill", 1).op(kPop);
+    const int path[][2] = {{1, 0}, {2, 0}, {2, 1}};
+    for (int i = 0; i < 3; ++i) {
+      a.pushInt(path[i][1]).pushInt(path[i][0]);
+      call(a, "d", i == 0 ? "moveTo" : "lineTo", 2).op(kPop);
+    }
+    call(a, "d", "endFill", 0).op(kPop);
+    a.pushString("t").op(kGetVariable);
+    call(a, "d", "getBounds", 1).pushString("xMin").op(kGetMember).op(kTrace);
+    a.end();
+    swf.root().actions(a).showFrame();
+    EXPECT_EQ(traces(swf.bytes()), c.expected) << "SWF " << c.version;
+  }
+}
+
+// createEmptyMovieClip(name, depth) on _root with a black rectangle drawn
+// from (x, y), w by h pixels.
+void drawnClip(ActionBuilder& a, const char* name, int depth, int x, int y, int w, int h) {
+  a.pushInt(depth).pushString(name);
+  call(a, "_root", "createEmptyMovieClip", 2).op(kPop);
+  a.pushInt(0);
+  call(a, name, "beginFill", 1).op(kPop);
+  const int path[][2] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+  for (int i = 0; i < 4; ++i) {
+    a.pushInt(path[i][1]).pushInt(path[i][0]);
+    call(a, name, i == 0 ? "moveTo" : "lineTo", 2).op(kPop);
+  }
+  call(a, name, "endFill", 0).op(kPop);
+}
+
+TEST(ClipDrawing, SetMaskNamesItsMaskManyWaysAndLimitsWhatIsHit) {
+  // big: 0..30 square; m: 10..20 square, in _root beside big.
+  SwfWriter swf;
+  swf.version(8);
+  ActionBuilder a;
+  drawnClip(a, "big", 1, 0, 0, 30, 30);
+  drawnClip(a, "m", 2, 10, 10, 10, 10);
+  // trace(big.setMask(arg)) for each way of naming m, and the failures.
+  auto setMask = [&](auto pushArg) {
+    pushArg();
+    call(a, "big", "setMask", 1).op(kTrace);
+  };
+  setMask([&] { a.pushString("m"); });              // beside big, by name
+  setMask([&] { a.pushString("_level0:m"); });      // a colon parts names
+  setMask([&] { a.pushString("nothing"); });        // no such clip
+  setMask([&] { a.pushNull(); });                   // unmasked
+  call(a, "big", "setMask", 0).op(kTrace);          // no argument
+  setMask([&] { a.pushString("m").op(kGetVariable); });
+  // Hit only where the mask is; the mask itself is no longer hit.
+  const int points[][2] = {{15, 15}, {5, 5}};
+  for (const auto& p : points) {
+    a.pushBool(true).pushInt(p[1]).pushInt(p[0]);
+    call(a, "big", "hitTest", 3).op(kTrace);
+  }
+  a.pushBool(true).pushInt(15).pushInt(15);
+  call(a, "m", "hitTest", 3).op(kTrace);
+  a.pushNull();
+  call(a, "big", "setMask", 1).op(kPop);
+  a.pushBool(true).pushInt(5).pushInt(5);
+  call(a, "big", "hitTest", 3).op(kTrace);
+  a.end();
+  swf.root().actions(a).showFrame();
+  EXPECT_EQ(traces(swf.bytes()),
+            "true\ntrue\nfalse\ntrue\nundefined\ntrue\n"
+            "true\nfalse\nfalse\n"
+            "true\n");
+}
+
 }  // namespace
 }  // namespace engine::movie
