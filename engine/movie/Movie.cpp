@@ -245,17 +245,18 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
   if (rewind) {
     // Children the timeline placed after the target frame go. Script-made
     // children (no place frame) stay in the depths scripts own, and go
-    // from the timeline's depths, which the rebuild fills again. Children
-    // a script swapped to another depth stay where the target frame has
-    // an object (the rebuild leaves that depth alone) and go from a
-    // timeline depth it leaves empty.
+    // from the timeline's depths, which the rebuild fills again. A child a
+    // script swapped to another depth stays where it is, unless the
+    // timeline placed an object at that depth after the target frame: it
+    // goes as that object would.
     std::vector<int> depths;
     for (const auto& child : clip.children()) {
       bool scriptMade = child->placeFrame() < 0;
       bool timelineDepth = child->depth() < kScriptDepthOffset;
       // A clip waiting for its unload handlers is already on its way out.
       if (child->asMovieClip() && child->asMovieClip()->unloading()) continue;
-      bool swappedAway = child->depthSwapped() && timelineDepth && !timeline.occupies(child->depth(), target);
+      bool swappedAway =
+          child->depthSwapped() && timelineDepth && timeline.placesAt(child->depth(), target + 1, current);
       if (child->placeFrame() > target || (scriptMade && !child->depthSwapped() && timelineDepth) || swappedAway)
         depths.push_back(child->depth());
     }

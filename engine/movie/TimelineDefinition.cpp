@@ -1,5 +1,7 @@
 #include "engine/movie/TimelineDefinition.h"
 
+#include <algorithm>
+
 namespace engine::movie {
 
 namespace {
@@ -21,18 +23,12 @@ int TimelineDefinition::frameOfLabel(std::string_view name) const {
   return -1;
 }
 
-bool TimelineDefinition::occupies(int depth, int frame) const {
-  bool occupied = false;
-  for (int f = 0; f <= frame && f < frameCount(); ++f) {
-    for (const FrameCommand& command : frames[size_t(f)].commands) {
-      if (const auto* place = std::get_if<PlaceCommand>(&command)) {
-        if (place->place.depth == depth && (place->place.characterId || occupied)) occupied = true;
-      } else if (const auto* remove = std::get_if<RemoveCommand>(&command)) {
-        if (remove->depth == depth) occupied = false;
-      }
-    }
-  }
-  return occupied;
+bool TimelineDefinition::placesAt(int depth, int first, int last) const {
+  for (int f = std::max(first, 0); f <= last && f < frameCount(); ++f)
+    for (const FrameCommand& command : frames[size_t(f)].commands)
+      if (const auto* place = std::get_if<PlaceCommand>(&command))
+        if (place->place.depth == depth && place->place.characterId) return true;
+  return false;
 }
 
 }  // namespace engine::movie

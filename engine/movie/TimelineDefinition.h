@@ -54,8 +54,8 @@ struct TimelineDefinition {
   int frameCount() const { return static_cast<int>(frames.size()); }
   // The frame a label names (ASCII case ignored), or -1.
   int frameOfLabel(std::string_view name) const;
-  // Whether the tags of frames 0 to `frame` leave an object at a depth.
-  bool occupies(int depth, int frame) const;
+  // Whether frames `first` to `last` place a new object at a depth.
+  bool placesAt(int depth, int first, int last) const;
 };
 
 }  // namespace engine::movie
