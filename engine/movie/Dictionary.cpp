@@ -56,13 +56,18 @@ const Character* Dictionary::find(uint16_t id) const {
   return it == m_characters.end() ? nullptr : &it->second;
 }
 
-void Dictionary::exportName(std::string name, uint16_t id) {
-  m_exports.emplace(foldCase(std::move(name)), id);
+void Dictionary::exportName(std::string name, uint16_t id, int frame) {
+  m_exports.emplace(foldCase(std::move(name)), Export{id, frame});
 }
 
 uint16_t Dictionary::exported(std::string_view name) const {
   auto it = m_exports.find(foldCase(std::string(name)));
-  return it == m_exports.end() ? 0 : it->second;
+  return it == m_exports.end() ? 0 : it->second.id;
+}
+
+int Dictionary::exportFrame(std::string_view name) const {
+  auto it = m_exports.find(foldCase(std::string(name)));
+  return it == m_exports.end() ? -1 : it->second.frame;
 }
 
 }  // namespace engine::movie

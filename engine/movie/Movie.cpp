@@ -223,6 +223,7 @@ void Movie::runFrameTags(MovieClip& clip, int frame) {
   const TimelineDefinition& timeline = clip.timeline();
   if (frame < 0 || frame >= timeline.frameCount()) return;
   clip.setCurrentFrame(frame);
+  if (&clip == m_root.get()) m_rootReached = std::max(m_rootReached, frame);
   uint32_t id = clip.id();
   for (const FrameCommand& command : timeline.frames[size_t(frame)].commands) {
     // A script cannot run in between, but a placed sprite's first frame
@@ -256,16 +257,19 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
   if (rewind) {
     // Children the timeline placed after the target frame go. Script-made
     // children (no place frame) stay in the depths scripts own, and go
-    // from the timeline's depths, which the rebuild fills again; children
-    // a script swapped to another depth stay where they are, and the
-    // rebuild leaves their depths alone.
+    // from the timeline's depths, which the rebuild fills again. A child a
+    // script swapped to another depth stays where it is, unless the
+    // timeline placed an object at that depth after the target frame: it
+    // goes as that object would.
     std::vector<int> depths;
     for (const auto& child : clip.children()) {
       bool scriptMade = child->placeFrame() < 0;
+      bool timelineDepth = child->depth() < kScriptDepthOffset;
       // A clip waiting for its unload handlers is already on its way out.
       if (child->asMovieClip() && child->asMovieClip()->unloading()) continue;
-      if (child->placeFrame() > target ||
-          (scriptMade && !child->depthSwapped() && child->depth() < kScriptDepthOffset))
+      bool swappedAway =
+          child->depthSwapped() && timelineDepth && timeline.placesAt(child->depth(), target + 1, current);
+      if (child->placeFrame() > target || (scriptMade && !child->depthSwapped() && timelineDepth) || swappedAway)
         depths.push_back(child->depth());
     }
     for (int depth : depths) removeChild(clip, depth);
@@ -279,16 +283,18 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
                         [depth](const GotoPlace& p) { return p.place.depth == depth; });
   };
   for (int f = from; f <= target; ++f) {
-    for (const FrameCommand& command : timeline.frames[size_t(f)].commands) {
+    const std::vector<FrameCommand>& commands = timeline.frames[size_t(f)].commands;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      const FrameCommand& command = commands[i];
       if (const auto* place = std::get_if<PlaceCommand>(&command)) {
         format::PlaceObject p = place->place;
         bool fresh = !p.move;
         if (rewind && fresh) fillDefaults(p);
         auto it = findPlace(p.depth);
         if (it == places.end()) {
-          places.push_back({std::move(p), f});
+          places.push_back({std::move(p), f, i});
         } else if (fresh) {
-          *it = {std::move(p), f};
+          *it = {std::move(p), f, i};
         } else {
           mergePlace(it->place, p);
         }
@@ -296,8 +302,6 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
         auto it = findPlace(remove->depth);
         if (it != places.end()) places.erase(it);
         if (!rewind) removeChild(clip, remove->depth);
-      } else if (const auto* action = std::get_if<ActionCommand>(&command)) {
-        if (f == target) m_actionQueue.push_back({clip.id(), action->code});
       } else if (const auto* init = std::get_if<InitActionCommand>(&command)) {
         queueInitAction(clip, *init);
       } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
@@ -306,21 +310,40 @@ void Movie::gotoClipFrame(MovieClip& clip, int target) {
     }
   }
   clip.setCurrentFrame(target);
+  if (&clip == m_root.get()) m_rootReached = std::max(m_rootReached, target);
 
+  // What the frames passed leave is placed first; then the target frame
+  // runs in tag order, so the sprites it places queue their first
+  // frame's actions between its action blocks, as in a frame played.
   uint32_t id = clip.id();
   for (const GotoPlace& gp : places) {
+    if (gp.frame == target) continue;
     if (!this->clip(script::ClipRef{id})) return;
-    DisplayObject* existing = clip.children().at(gp.place.depth);
-    if (existing && existing->placeFrame() >= 0 && !gp.place.move &&
-        gp.place.characterId && *gp.place.characterId == existing->characterId()) {
-      // The same character at the same depth: the object persists.
-      existing->applyPlace(gp.place);
+    applyGotoPlace(clip, gp);
+  }
+  const std::vector<FrameCommand>& commands = timeline.frames[size_t(target)].commands;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (!this->clip(script::ClipRef{id})) return;
+    if (const auto* action = std::get_if<ActionCommand>(&commands[i])) {
+      m_actionQueue.push_back({id, action->code});
       continue;
     }
-    if (existing && existing->placeFrame() < 0) continue;
-    if (existing && !gp.place.move) removeChild(clip, gp.place.depth);
-    placeObject(clip, gp.place, gp.frame);
+    for (const GotoPlace& gp : places)
+      if (gp.frame == target && gp.command == i) applyGotoPlace(clip, gp);
   }
+}
+
+void Movie::applyGotoPlace(MovieClip& clip, const GotoPlace& gp) {
+  DisplayObject* existing = clip.children().at(gp.place.depth);
+  if (existing && existing->placeFrame() >= 0 && !gp.place.move && gp.place.characterId &&
+      *gp.place.characterId == existing->characterId()) {
+    // The same character at the same depth: the object persists.
+    existing->applyPlace(gp.place);
+    return;
+  }
+  if (existing && existing->placeFrame() < 0) return;
+  if (existing && !gp.place.move) removeChild(clip, gp.place.depth);
+  placeObject(clip, gp.place, gp.frame);
 }
 
 void Movie::placeObject(MovieClip& parent, const format::PlaceObject& place, int frame) {
@@ -526,7 +549,9 @@ void Movie::clipPlaced(MovieClip& clip) {
   for (const format::ClipAction& action : clip.clipActions())
     if (action.has(ClipEvent::Initialize) && !action.actions.empty())
       m_initQueue.push_back({clip.id(), action.actions.bytes, QueuedAction::Kind::Code, ClipEvent::Initialize});
-  bool constructs = clip.hasClipEvent(ClipEvent::Construct) || !registeredClass(clip).isUndefined();
+  // The class is looked up when the construction runs: init actions
+  // queued in the same frame (after the placement too) may register it.
+  bool constructs = clip.hasClipEvent(ClipEvent::Construct) || clip.character();
   if (constructs) m_constructQueue.push_back({clip.id(), {}, QueuedAction::Kind::Construct, ClipEvent::Construct});
   dispatchEvent(clip, ClipEvent::Load);
 }
@@ -848,6 +873,9 @@ script::ClipRef Movie::attachClip(script::ClipRef parent, std::string_view linka
                                   int depth) {
   MovieClip* p = clip(parent);
   if (!p) return {};
+  // A name exported by a frame the main timeline has not reached yet is
+  // not in the library yet.
+  if (m_definition->dictionary().exportFrame(linkageName) > m_rootReached) return {};
   uint16_t id = m_definition->dictionary().exported(linkageName);
   const Character* character = id ? m_definition->dictionary().find(id) : nullptr;
   if (!character || character->kind != Character::Kind::Sprite || !character->timeline) return {};

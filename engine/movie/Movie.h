@@ -158,12 +158,15 @@ private:
   struct GotoPlace {
     format::PlaceObject place;
     int frame;
+    // The placement's index among its frame's commands.
+    size_t command = 0;
   };
 
   // Timeline machinery.
   void stepClip(MovieClip& clip);
   void runFrameTags(MovieClip& clip, int frame);
   void gotoClipFrame(MovieClip& clip, int frame);
+  void applyGotoPlace(MovieClip& clip, const GotoPlace& gp);
   void placeObject(MovieClip& parent, const format::PlaceObject& place, int frame);
   DisplayObject* createChild(MovieClip& parent, const format::PlaceObject& place, int frame);
   // The dictionary a clip's placements name ids of: its character's movie.
@@ -374,6 +377,9 @@ private:
   uint32_t m_nextId = 1;
   uint64_t m_nextSerial = 0;
   uint32_t m_instanceNames = 0;
+  // The furthest frame the main timeline has reached: the library names
+  // exported by tags up to it are usable.
+  int m_rootReached = 0;
   size_t m_madeThisFrame = 0;
   uint64_t m_objectsMade = 0;
   uint32_t m_limitsWarned = 0;

@@ -151,7 +151,8 @@ void MovieDefinition::readTimeline(format::TagStream tags, TimelineDefinition& t
         if (isSprite) break;
         auto exports = format::readExportAssets(tag);
         if (exports) {
-          for (const auto& asset : exports->assets) m_dictionary.exportName(asset.name, asset.characterId);
+          for (const auto& asset : exports->assets)
+            m_dictionary.exportName(asset.name, asset.characterId, timeline.frameCount());
         } else {
           problem(exports.error());
         }

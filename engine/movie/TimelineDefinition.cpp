@@ -1,5 +1,7 @@
 #include "engine/movie/TimelineDefinition.h"
 
+#include <algorithm>
+
 namespace engine::movie {
 
 namespace {
@@ -19,6 +21,14 @@ int TimelineDefinition::frameOfLabel(std::string_view name) const {
   for (const FrameLabel& label : labels)
     if (equalsIgnoringCase(label.name, name)) return label.frame;
   return -1;
+}
+
+bool TimelineDefinition::placesAt(int depth, int first, int last) const {
+  for (int f = std::max(first, 0); f <= last && f < frameCount(); ++f)
+    for (const FrameCommand& command : frames[size_t(f)].commands)
+      if (const auto* place = std::get_if<PlaceCommand>(&command))
+        if (place->place.depth == depth && place->place.characterId) return true;
+  return false;
 }
 
 }  // namespace engine::movie

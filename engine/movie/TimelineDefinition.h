@@ -66,6 +66,8 @@ struct TimelineDefinition {
   int frameCount() const { return static_cast<int>(frames.size()); }
   // The frame a label names (ASCII case ignored), or -1.
   int frameOfLabel(std::string_view name) const;
+  // Whether frames `first` to `last` place a new object at a depth.
+  bool placesAt(int depth, int first, int last) const;
 };
 
 }  // namespace engine::movie

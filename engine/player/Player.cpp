@@ -248,7 +248,13 @@ void Player::stepFrame() {
   }
   if (!m_movie) return;
   m_movie->runFrame();
-  m_movie->advanceTimers(1000.0 / frameRate());
+  // The frame's time passes on the movie's clock (getTimer) as it does
+  // for its timers.
+  double interval = 1000.0 / frameRate();
+  m_elapsed += interval;
+  m_movie->setElapsedMilliseconds(m_elapsed);
+  m_movie->setClock(m_timeOfDay + (m_timeRuns ? m_elapsed : 0), m_zoneOffset);
+  m_movie->advanceTimers(interval);
 }
 
 int Player::advanceMilliseconds(double milliseconds) {

@@ -143,7 +143,7 @@ bool Interpreter::executeValues(Frame& frame, const Action& action) {
     case ActionCode::StrictEquals: {
       Value a = pop(frame);
       Value b = pop(frame);
-      push(Value::boolean(strictEquals(b, a)));
+      push(Value::boolean(m.strictlyEqual(b, a)));
       return true;
     }
     case ActionCode::Less2: {

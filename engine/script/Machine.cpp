@@ -475,15 +475,27 @@ bool strictEquals(const Value& a, const Value& b) {
   return false;
 }
 
+bool Machine::sameObject(Object* a, Object* b) {
+  Object* x = liveObject(a);
+  Object* y = liveObject(b);
+  if (x == y) return true;
+  // A clip reference is a path to Flash: two clips of the same path (one
+  // a rewind left at a depth of its own) are one to the comparison.
+  if (!x || !y || x->kind() != ObjectKind::Clip || y->kind() != ObjectKind::Clip) return false;
+  std::string path = m_host.targetPath(static_cast<ClipObject*>(x)->clip());
+  return !path.empty() && path == m_host.targetPath(static_cast<ClipObject*>(y)->clip());
+}
+
+bool Machine::strictlyEqual(const Value& a, const Value& b) {
+  if (a.isObject() && b.isObject() && a.asObject() != b.asObject()) return sameObject(a.asObject(), b.asObject());
+  return strictEquals(a, b);
+}
+
 bool Machine::looseEquals(const Value& a, const Value& b) {
   using K = Value::Kind;
   if (m_version < 6 && (a.isObject() || b.isObject())) return looseEqualsSwf5(a, b);
   if (a.kind() == b.kind()) {
-    if (a.isObject()) {
-      Object* x = liveObject(a.asObject());
-      Object* y = liveObject(b.asObject());
-      return x == y;
-    }
+    if (a.isObject()) return sameObject(a.asObject(), b.asObject());
     return strictEquals(a, b);
   }
   if (a.isNullish() && b.isNullish()) return true;
@@ -529,7 +541,7 @@ bool Machine::looseEqualsSwf5(const Value& a, const Value& b) {
   if (unwinding()) return false;
   Value y = valueOf(b);
   if (unwinding()) return false;
-  if (x.isObject() && y.isObject()) return x.asObject() == y.asObject();
+  if (x.isObject() && y.isObject()) return sameObject(x.asObject(), y.asObject());
   if (x.isObject()) x = toPrimitive(x, Hint::String);
   if (y.isObject()) y = toPrimitive(y, Hint::String);
   if (unwinding()) return false;

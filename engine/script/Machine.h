@@ -146,6 +146,9 @@ public:
   const char* typeOf(const Value& value);
   // Equals2 (==) and Less2 (<: undefined when either side is NaN).
   bool looseEquals(const Value& a, const Value& b);
+  // StrictEquals (===): as strictEquals, but two clip references are the
+  // same clip when they lead to the same path, as Flash resolves them.
+  bool strictlyEqual(const Value& a, const Value& b);
   Value lessThan(const Value& a, const Value& b);
   // A number, a string or a boolean as its own kind in SWF 4 style
   // results: booleans from SWF 5 on, 1 and 0 before.
@@ -278,6 +281,7 @@ private:
   Object* wrapThroughGlobalClass(const Value& primitive);
   bool getFromChain(Object* object, const Value& thisValue, const String& atom, Value& out, Object** holder);
   bool looseEqualsSwf5(const Value& a, const Value& b);
+  bool sameObject(Object* a, Object* b);
   bool setOn(Object* object, const Value& thisValue, const String& name, const Value& value);
   void installBuiltins();
   void endOutermostRun();
