@@ -45,6 +45,11 @@ void appendUtf8(std::string& out, uint32_t codePoint);
 // The same bytes for any code point, a lone surrogate included (unescape
 // keeps "%uD800" as the three bytes of U+D800).
 void appendUtf8Bytes(std::string& out, uint32_t codePoint);
+
+// The length of the well-formed UTF-8 sequence at s[i], or 0 when the
+// bytes there are not one (overlong forms, surrogates and code points
+// past U+10FFFF are not).
+size_t utf8SequenceLength(std::string_view s, size_t i);
 // Flash's case mapping of one UTF-16 unit (units it does not change come
 // back as they are).
 uint16_t toUpperUnit(uint16_t unit);

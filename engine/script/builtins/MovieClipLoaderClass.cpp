@@ -226,12 +226,12 @@ Value getProgress(NativeCall& c) {
 
 }  // namespace
 
-void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) {
-  Object* target = m.clipObject(clip);
-  if (!target) return;
+// A load job: where it goes ("target", a clip, or "level", a number), run
+// by a timer step by step.
+void startLoad(Machine& m, const Value& loader, std::string_view where, Value destination, const Value& url) {
   Value job = Value::object(m.newObject());
   m.set(job, m.intern("loader"), loader);
-  m.set(job, m.intern("target"), Value::object(target));
+  m.set(job, m.intern(where), std::move(destination));
   m.set(job, m.intern("url"), url);
   m.set(job, m.intern("step"), Value::number(0));
   FunctionObject* step = m.newNative(loadStep);
@@ -240,16 +240,14 @@ void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) 
   m.set(job, m.intern("timer"), Value::number(id));
 }
 
+void loadMovie(Machine& m, const Value& loader, ClipRef clip, const Value& url) {
+  Object* target = m.clipObject(clip);
+  if (!target) return;
+  startLoad(m, loader, "target", Value::object(target), url);
+}
+
 void loadMovieNum(Machine& m, const Value& loader, int level, const Value& url) {
-  Value job = Value::object(m.newObject());
-  m.set(job, m.intern("loader"), loader);
-  m.set(job, m.intern("level"), Value::number(level));
-  m.set(job, m.intern("url"), url);
-  m.set(job, m.intern("step"), Value::number(0));
-  FunctionObject* step = m.newNative(loadStep);
-  step->data() = job;
-  int id = m.addTimer(Value::object(step), Value(), String(), {}, 0, false);
-  m.set(job, m.intern("timer"), Value::number(id));
+  startLoad(m, loader, "level", Value::number(level), url);
 }
 
 void installMovieClipLoader(Machine& m) {
