@@ -54,6 +54,11 @@ public:
   uint32_t positionMs(VoiceId voice) const;
   // Changes a playing voice's channel transform.
   void setTransform(VoiceId voice, float ll, float rl, float lr, float rr);
+  // Gives every playing voice the transform its owner has now: the
+  // function sets the four levels of options from options.owner.
+  template <typename Retune> void retune(Retune&& retune) {
+    for (auto& voice : m_voices) retune(voice.options);
+  }
 
   bool idle() const { return m_voices.empty(); }
   size_t voiceCount() const { return m_voices.size(); }

@@ -239,10 +239,10 @@ void Movie::runFrameTags(MovieClip& clip, int frame) {
     } else if (const auto* background = std::get_if<BackgroundCommand>(&command)) {
       takeBackground(background->color);
     } else if (const auto* sound = std::get_if<SoundCommand>(&command)) {
-      std::string problem = m_sound->start(dictionaryOf(clip), sound->start);
+      std::string problem = m_sound->start(dictionaryOf(clip), sound->start, id, soundMix(id));
       if (!problem.empty()) warn(problem);
     } else if (std::holds_alternative<StreamBlockCommand>(command)) {
-      std::string problem = m_sound->streamBlock(id, timeline, frame);
+      std::string problem = m_sound->streamBlock(id, timeline, frame, soundMix(id));
       if (!problem.empty()) warn(problem);
     }
   }

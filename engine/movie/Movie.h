@@ -283,6 +283,9 @@ private:
   double localTimeOffset(double) override { return m_zoneOffset; }
   void warn(std::string_view message) override;
   void stopSounds() override;
+  // The levels a clip's sounds play at: its own Sound settings after the
+  // whole movie's.
+  MovieSound::ChannelMix soundMix(uint32_t clip) const;
   void unsupported(Missing kind, std::string_view name) override;
   // ScriptHost: the stage and colour transforms, for Stage, System and Color.
   double stageWidth() override;

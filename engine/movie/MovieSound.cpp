@@ -16,6 +16,13 @@ uint32_t readU16(std::span<const uint8_t> data) {
   return data.size() >= 2 ? uint32_t(data[0] | data[1] << 8) : 0;
 }
 
+void apply(const MovieSound::ChannelMix& mix, audio::PlayOptions& options) {
+  options.leftToLeft = mix.leftToLeft;
+  options.rightToLeft = mix.rightToLeft;
+  options.leftToRight = mix.leftToRight;
+  options.rightToRight = mix.rightToRight;
+}
+
 } // namespace
 
 MovieSound::MovieSound(double frameRate) : m_frameRate(frameRate > 0 ? frameRate : 12) {}
@@ -58,7 +65,8 @@ std::shared_ptr<const audio::SoundSamples> MovieSound::decoded(const Character& 
   return slot;
 }
 
-std::string MovieSound::start(const Dictionary& dictionary, const format::StartSound& start) {
+std::string MovieSound::start(const Dictionary& dictionary, const format::StartSound& start, uint32_t clip,
+                              const ChannelMix& mix) {
   const uint16_t id = start.className.empty() ? start.soundId : dictionary.exported(start.className);
   const Character* character = id ? dictionary.find(id) : nullptr;
   if (!character || character->kind != Character::Kind::Sound) return {};
@@ -76,6 +84,10 @@ std::string MovieSound::start(const Dictionary& dictionary, const format::StartS
   options.outPoint44 = info.outPoint.value_or(UINT32_MAX);
   options.loops = info.loopCount.value_or(1);
   if (info.envelope) options.envelope = *info.envelope;
+  // The clip only sets the levels: an event sound plays on when its clip
+  // goes.
+  options.owner = clip;
+  apply(mix, options);
   m_mixer.play(std::move(sound), std::move(options));
   return {};
 }
@@ -131,7 +143,8 @@ const MovieSound::Stream* MovieSound::streamOf(const TimelineDefinition& timelin
   return &stream;
 }
 
-std::string MovieSound::streamBlock(uint32_t clip, const TimelineDefinition& timeline, int frame) {
+std::string MovieSound::streamBlock(uint32_t clip, const TimelineDefinition& timeline, int frame,
+                                    const ChannelMix& mix) {
   std::string problem;
   const Stream* stream = streamOf(timeline, problem);
   if (!stream || frame < 0 || size_t(frame) >= stream->frameStarts.size()) return problem;
@@ -151,6 +164,7 @@ std::string MovieSound::streamBlock(uint32_t clip, const TimelineDefinition& tim
   audio::PlayOptions options;
   options.inPoint44 = uint32_t(std::llround(double(start) * audio::Mixer::kRate / stream->samples->rate));
   options.owner = clip;
+  apply(mix, options);
   if (auto voice = m_mixer.play(stream->samples, std::move(options))) m_streamVoices[clip] = voice;
   return problem;
 }
@@ -164,6 +178,10 @@ void MovieSound::keepStreams(const std::function<bool(uint32_t clip)>& playing) 
     m_mixer.stop(it->second);
     it = m_streamVoices.erase(it);
   }
+}
+
+void MovieSound::remix(const MixOf& mixOf) {
+  m_mixer.retune([&mixOf](audio::PlayOptions& options) { apply(mixOf(uint32_t(options.owner)), options); });
 }
 
 void MovieSound::stopAll() {

@@ -30,16 +30,29 @@ public:
 
   audio::Mixer& mixer() { return m_mixer; }
 
-  // StartSound or StartSound2 met in a frame of a timeline whose
+  // How a clip's sounds reach the two outputs (Sound.setVolume, setPan,
+  // setTransform on the clip and on the whole movie, combined): the share
+  // of the sound's left and right in the output's left and right.
+  struct ChannelMix {
+    float leftToLeft = 1, rightToLeft = 0, leftToRight = 0, rightToRight = 1;
+  };
+  using MixOf = std::function<ChannelMix(uint32_t clip)>;
+
+  // StartSound or StartSound2 met in a frame of clip's timeline, whose
   // characters are in `dictionary`. Returns a problem to report, once per
   // sound, or an empty string.
-  std::string start(const Dictionary& dictionary, const format::StartSound& start);
+  std::string start(const Dictionary& dictionary, const format::StartSound& start, uint32_t clip,
+                    const ChannelMix& mix);
 
   // A clip's timeline reached a frame that holds a block of its sound
   // stream. The stream plays on by itself from there; it starts again
   // from this frame's samples when the clip is elsewhere in it (it was
   // sent to another frame, or it had stopped).
-  std::string streamBlock(uint32_t clip, const TimelineDefinition& timeline, int frame);
+  std::string streamBlock(uint32_t clip, const TimelineDefinition& timeline, int frame, const ChannelMix& mix);
+
+  // A Sound object changed the levels of a clip (or of the whole movie):
+  // the playing sounds take the levels their clips have now.
+  void remix(const MixOf& mixOf);
 
   // Ends the streams of clips that no longer play (stopped or gone).
   void keepStreams(const std::function<bool(uint32_t clip)>& playing);

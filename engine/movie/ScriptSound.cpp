@@ -49,6 +49,26 @@ std::optional<script::ScriptHost::SoundTerms> Movie::soundTerms(script::ClipRef 
 void Movie::setSoundTerms(script::ClipRef c, const SoundTerms& terms) {
   if (c && !clip(c)) return;
   m_soundTerms[c.id] = terms;
+  m_sound->remix([this](uint32_t id) { return soundMix(id); });
+}
+
+// Each setting is a 2 by 2 matrix of percentages (left and right in, left
+// and right out) scaled by its volume; the clip's applies first, then the
+// movie's.
+MovieSound::ChannelMix Movie::soundMix(uint32_t id) const {
+  auto matrixOf = [this](uint32_t key) {
+    auto found = m_soundTerms.find(key);
+    const SoundTerms terms = found == m_soundTerms.end() ? SoundTerms{} : found->second;
+    const float scale = float(terms.volume) / 10000.0f;
+    return MovieSound::ChannelMix{float(terms.ll) * scale, float(terms.rl) * scale, float(terms.lr) * scale,
+                                  float(terms.rr) * scale};
+  };
+  const MovieSound::ChannelMix own = id ? matrixOf(id) : MovieSound::ChannelMix{};
+  const MovieSound::ChannelMix all = matrixOf(0);
+  return {all.leftToLeft * own.leftToLeft + all.rightToLeft * own.leftToRight,
+          all.leftToLeft * own.rightToLeft + all.rightToLeft * own.rightToRight,
+          all.leftToRight * own.leftToLeft + all.rightToRight * own.leftToRight,
+          all.leftToRight * own.rightToLeft + all.rightToRight * own.rightToRight};
 }
 
 std::optional<double> Movie::exportedSoundDuration(std::string_view linkageName) {
