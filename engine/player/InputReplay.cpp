@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "engine/script/Utf8.h"
+
 namespace engine {
 
 namespace {
@@ -117,24 +119,6 @@ private:
     return end == digits.c_str() + digits.size() && std::isfinite(out.number);
   }
 
-  static void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += char(cp);
-    } else if (cp < 0x800) {
-      out += char(0xC0 | (cp >> 6));
-      out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += char(0xE0 | (cp >> 12));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    } else {
-      out += char(0xF0 | (cp >> 18));
-      out += char(0x80 | ((cp >> 12) & 0x3F));
-      out += char(0x80 | ((cp >> 6) & 0x3F));
-      out += char(0x80 | (cp & 0x3F));
-    }
-  }
-
   bool hex4(uint32_t& out) {
     if (m_pos + 4 > m_text.size()) return false;
     out = 0;
@@ -178,7 +162,7 @@ private:
             if (!hex4(low) || low < 0xDC00 || low >= 0xE000) return false;
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          appendUtf8(out, cp);
+          script::appendUtf8Bytes(out, cp);
           break;
         }
         default: return false;

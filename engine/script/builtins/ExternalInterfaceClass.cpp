@@ -11,6 +11,7 @@
 #include "engine/script/ScriptLimits.h"
 #include "engine/script/builtins/GeomSupport.h"
 #include "engine/script/builtins/Install.h"
+#include "engine/script/builtins/XmlNode.h"
 
 namespace engine::script::builtins {
 
@@ -20,18 +21,10 @@ Value nothing(NativeCall&) { return Value(); }
 Value refused(NativeCall&) { return Value::boolean(false); }
 Value noAnswer(NativeCall&) { return Value::null(); }
 
+// The five entities, as XML writes them.
 std::string escapeXml(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
-    }
-  }
+  appendEscaped(out, text);
   return out;
 }
 
